@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds, and runs every test (unit, scene check, autoplay, window).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh -DEXC_WERROR=ON
+ctest --test-dir build --output-on-failure -j2

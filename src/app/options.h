@@ -1,0 +1,34 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool check = false;
+  std::vector<std::string> checkFiles;
+  int scene = 0;
+  int level = 0;             // 0: start at the scene given
+  std::string autoplay;      // "", "1".."8" or "all"; "demo" in a window without a value
+  long frames = -1;          // -1: until quit (window) or the default length (headless)
+  double seconds = -1;
+  double fps = 60;
+  std::string dataDir;
+  std::string script;
+  bool trace = false;
+  std::string screenshot;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool devTools = false;
+  std::optional<std::pair<double, double>> location;
+  bool online = false;  // headless: report the network reachable
+};
+
+// Parses argv. On a bad option returns nullopt and sets `error` to one clear message.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usage();
+
+}  // namespace app

@@ -1,0 +1,190 @@
+#include "app/script.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace app {
+
+using eng::Engine;
+
+namespace {
+
+eng::GameObject* named(Engine& e, const std::string& n) { return e.find(n); }
+
+ActionResult needObject(Engine& e, const std::string& n, eng::GameObject*& out) {
+  out = named(e, n);
+  if (!out) return {"no active object named \"" + n + "\""};
+  return {};
+}
+
+bool registerBuiltins() {
+  auto& a = scriptActions();
+  a["press"] = {1, 1, [](Engine& e, const ScriptLine& l) -> ActionResult {
+                  eng::GameObject* o;
+                  if (auto r = needObject(e, l.args[0], o); !r.error.empty()) return r;
+                  if (!o->getComponent<eng::Button>()) return {"\"" + l.args[0] + "\" is not a button"};
+                  e.ui->press(*o);
+                  return {};
+                }};
+  a["release"] = {1, 1, [](Engine& e, const ScriptLine& l) -> ActionResult {
+                    eng::GameObject* o = named(e, l.args[0]);
+                    if (o) e.ui->release(*o);
+                    return {};
+                  }};
+  a["click"] = {1, 1, [](Engine& e, const ScriptLine& l) -> ActionResult {
+                  eng::GameObject* o;
+                  if (auto r = needObject(e, l.args[0], o); !r.error.empty()) return r;
+                  if (!o->getComponent<eng::Button>()) return {"\"" + l.args[0] + "\" is not a button"};
+                  e.ui->click(*o);  // an inactive or non-interactable button ignores it
+                  return {};
+                }};
+  a["slider"] = {2, 2, [](Engine& e, const ScriptLine& l) -> ActionResult {
+                   eng::GameObject* o;
+                   if (auto r = needObject(e, l.args[0], o); !r.error.empty()) return r;
+                   auto* s = o->getComponent<eng::Slider>();
+                   if (!s) return {"\"" + l.args[0] + "\" is not a slider"};
+                   try {
+                     s->setValue(std::stof(l.args[1]));
+                   } catch (...) {
+                     return {"slider value \"" + l.args[1] + "\" is not a number"};
+                   }
+                   return {};
+                 }};
+  a["key"] = {2, 3, [](Engine& e, const ScriptLine& l) -> ActionResult {
+                if (l.args[0] != "down" && l.args[0] != "up") return {"key takes down or up, then a key name"};
+                std::string name = l.args[1];
+                if (l.args.size() == 3) name += " " + l.args[2];  // "right shift"
+                const eng::Key k = eng::keyFromName(name);
+                if (k == eng::Key::None) return {"unknown key \"" + name + "\""};
+                e.input.setKey(k, l.args[0] == "down");
+                return {};
+              }};
+  a["tilt"] = {3, 3, [](Engine& e, const ScriptLine& l) -> ActionResult {
+                 try {
+                   e.input.setAcceleration({std::stof(l.args[0]), std::stof(l.args[1]), std::stof(l.args[2])});
+                 } catch (...) {
+                   return {"tilt takes three numbers"};
+                 }
+                 return {};
+               }};
+  a["mouse"] = {3, 3, [](Engine& e, const ScriptLine& l) -> ActionResult {
+                  try {
+                    e.input.addMouseDelta(std::stof(l.args[0]), std::stof(l.args[1]));
+                    e.input.addScroll(std::stof(l.args[2]));
+                  } catch (...) {
+                    return {"mouse takes three numbers: dx dy wheel"};
+                  }
+                  return {};
+                }};
+  a["quit"] = {0, 0, [](Engine& e, const ScriptLine&) -> ActionResult {
+                 e.quit();
+                 return {};
+               }};
+  return true;
+}
+
+}  // namespace
+
+std::map<std::string, ActionSpec>& scriptActions() {
+  static std::map<std::string, ActionSpec> m;
+  static const bool builtins = (m.size(), true);
+  (void)builtins;
+  return m;
+}
+
+static const bool kBuiltins = registerBuiltins();
+
+bool Script::load(const std::string& file, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = file + ": cannot open the script";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), file, error);
+}
+
+bool Script::parse(const std::string& text, const std::string& name, std::string& error) {
+  name_ = name;
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  double last = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream ls(line);
+    std::string at;
+    if (!(ls >> at)) continue;
+    ScriptLine l;
+    l.number = n;
+    try {
+      size_t used = 0;
+      l.at = std::stod(at, &used);
+      if (used != at.size() || l.at < 0) throw 0;
+    } catch (...) {
+      error = name + ":" + std::to_string(n) + ": expected a time in seconds, found \"" + at + "\"";
+      return false;
+    }
+    if (l.at < last) {
+      error = name + ":" + std::to_string(n) + ": times must not go back (" + at + " after " + std::to_string(last) + ")";
+      return false;
+    }
+    last = l.at;
+    if (!(ls >> l.action)) {
+      error = name + ":" + std::to_string(n) + ": expected an action after the time";
+      return false;
+    }
+    std::string arg;
+    while (ls >> arg) l.args.push_back(arg);
+    auto it = scriptActions().find(l.action);
+    if (it == scriptActions().end()) {
+      std::string known;
+      for (auto& [k, v] : scriptActions()) known += (known.empty() ? "" : ", ") + k;
+      error = name + ":" + std::to_string(n) + ": unknown action \"" + l.action + "\" (actions: " + known + ")";
+      return false;
+    }
+    const int argc = static_cast<int>(l.args.size());
+    if (argc < it->second.minArgs || argc > it->second.maxArgs) {
+      error = name + ":" + std::to_string(n) + ": " + l.action + " takes " + std::to_string(it->second.minArgs) +
+              (it->second.maxArgs != it->second.minArgs ? " to " + std::to_string(it->second.maxArgs) : "") + " arguments";
+      return false;
+    }
+    lines_.push_back(std::move(l));
+  }
+  return true;
+}
+
+bool Script::advance(Engine& e, std::string& error) {
+  const double now = e.time.unscaledTime();
+  if (waiting_) {
+    if (!waiting_() && now < waitDeadline_) return true;
+    waiting_ = nullptr;
+    shift_ = now - waitLineAt_;  // later lines keep their spacing after the wait
+  }
+  while (next_ < lines_.size() && !waiting_) {
+    const ScriptLine& l = lines_[next_];
+    const double due = l.at + shift_;
+    if (due > now + 1e-9) break;
+    ++next_;
+    if (l.action == "quit") quit_ = true;
+    ActionResult r = scriptActions().at(l.action).run(e, l);
+    if (!r.error.empty()) {
+      error = name_ + ":" + std::to_string(l.number) + ": " + l.action + ": " + r.error;
+      return false;
+    }
+    if (r.waitUntil) {
+      waiting_ = std::move(r.waitUntil);
+      waitDeadline_ = now + r.timeout;
+      waitLineAt_ = l.at;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,2 @@
+// The game library: its components register themselves with the engine.
+namespace game {}

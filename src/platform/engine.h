@@ -1,0 +1,275 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "device/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/registry.h"
+#include "platform/settings.h"
+
+namespace eng {
+
+struct SceneDef;
+class Ui;
+
+// Game time and frame time. Game time is counted in integer nanoseconds so that
+// waits and invocations fall on exact frames and headless runs repeat bit for bit.
+struct Time {
+  float timeScale() const { return timeScale_; }
+  float deltaTime() const { return inFixedStep_ ? fixedDeltaTime : deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  double time() const { return static_cast<double>(gameNs_) * 1e-9; }
+  double unscaledTime() const { return static_cast<double>(unscaledNs_) * 1e-9; }
+  int64_t gameNs() const { return gameNs_; }
+  uint64_t frameCount() const { return frame_; }
+  float fixedDeltaTime = 0.02f;
+  float maximumDeltaTime = 1.0f / 3.0f;
+  int maxFixedStepsPerFrame = 5;
+  int targetFrameRate = -1;  // -1: the device's default
+
+ private:
+  friend class Engine;
+  float timeScale_ = 1;
+  float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+  int64_t gameNs_ = 0, unscaledNs_ = 0, accumulatorNs_ = 0;
+  uint64_t frame_ = 0;
+  bool inFixedStep_ = false;
+};
+
+// A scene loading in the background: progress rises over a few frames, then the switch happens.
+class AsyncOperation {
+ public:
+  float progress() const { return progress_; }
+  bool isDone() const { return done_; }
+  int sceneIndex() const { return index_; }
+
+ private:
+  friend class Engine;
+  int index_ = 0;
+  float progress_ = 0;
+  bool done_ = false;
+};
+
+// Hooks through which physics follows the objects it simulates.
+class PhysicsHook {
+ public:
+  virtual ~PhysicsHook() = default;
+  virtual void step(float dt) = 0;  // one fixed step: sync, simulate, report triggers
+  virtual void objectActiveChanged(GameObject& o, bool active) {}
+  virtual void objectDestroyed(GameObject& o) {}
+  virtual void sceneUnloaded() {}
+};
+
+// What a trace records. Every method has a default that ignores the event.
+class TraceHook {
+ public:
+  virtual ~TraceHook() = default;
+  virtual void active(const GameObject& o, bool on) {}
+  virtual void text(const GameObject& o, std::string_view text) {}
+  virtual void timeScale(float v) {}
+  virtual void scene(int index) {}
+  virtual void setting(std::string_view key, int value) {}
+  virtual void log(LogKind kind, std::string_view line) {}
+};
+
+struct SceneEntry {
+  std::string name;
+  std::string file;
+};
+
+class Engine {
+ public:
+  explicit Engine(dev::Services& services);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& current();
+  static Engine* currentOrNull();
+
+  // ---- the frame -------------------------------------------------------------
+  void frame(double realDelta);
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  void shutdown();  // app quit callbacks, final settings flush
+
+  // ---- services ----------------------------------------------------------------
+  Log log;
+  Time time;
+  Input input;
+  Settings settings;
+  dev::Services& services;
+  PhysicsHook* physics = nullptr;
+  TraceHook* trace = nullptr;
+  std::unique_ptr<Ui> ui;
+  void setTimeScale(float v);
+
+  // ---- objects -----------------------------------------------------------------
+  GameObject& createObject(std::string_view name, GameObject* parent = nullptr);
+  void destroy(GameObject& o);        // whole object with children, at the end of the frame
+  void destroyImmediate(GameObject& o);
+  void markPersistent(GameObject& o);  // survives scene loads (moves its root)
+  GameObject* object(ObjectId id) const;
+  Component* component(ComponentId id) const;
+  Component* addComponent(GameObject& o, const TypeInfo& type);
+
+  // Lookups: active objects only; exact, case-sensitive; indexed.
+  GameObject* find(std::string_view name) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  // Appends every active object with the tag to `out` (cleared first).
+  void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+  template <class T>
+  T* findObjectOfType() const {
+    return static_cast<T*>(findComponentOfType(std::type_index(typeid(T))));
+  }
+  Component* findComponentOfType(std::type_index t) const;
+  template <class T>
+  void findObjectsOfType(std::vector<T*>& out) const {
+    out.clear();
+    auto it = byType_.find(std::type_index(typeid(T)));
+    if (it == byType_.end()) return;
+    for (uint32_t s : it->second)
+      if (auto* c = comps_[s].ptr; c && c->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(c));
+  }
+  const std::vector<uint32_t>& rootSlots() const { return roots_; }
+  template <class F>
+  void forEachObject(F&& fn) const {
+    for (auto& s : objs_)
+      if (s.ptr) fn(*s.ptr);
+  }
+  GameObject* rootObject(size_t i) const { return i < roots_.size() ? objs_[roots_[i]].ptr.get() : nullptr; }
+  size_t objectCount() const { return liveObjects_; }
+
+  // ---- by-name commands -----------------------------------------------------------
+  // Runs `name` on every component of `target` that has it; logs an error when none does.
+  // Returns how many answered.
+  int sendMessage(GameObject& target, std::string_view name, const Arg& arg = Arg::none());
+  int sendMessage(std::string_view objectName, std::string_view name, const Arg& arg = Arg::none());
+
+  // ---- triggers (fed by physics) ----------------------------------------------------
+  enum class TriggerPhase { Enter, Stay, Exit };
+  void sendTrigger(GameObject& receiver, GameObject& other, TriggerPhase phase);
+
+  // ---- scheduling -------------------------------------------------------------------
+  void invoke(Component& c, std::string_view method, float delay, float period);
+  void cancelInvoke(Component& c, const std::string_view* method);
+  bool isInvoking(const Component& c, std::string_view method) const;
+  void startSequence(Component& c, Task t);
+  void stopSequences(Component& c);
+
+  // ---- scenes -----------------------------------------------------------------------
+  std::vector<SceneEntry> buildScenes;  // index = build index
+  void loadScene(int index);            // at the end of this frame
+  bool loadScene(std::string_view name);
+  std::shared_ptr<AsyncOperation> loadSceneAsync(int index);
+  int activeSceneIndex() const { return sceneIndex_; }
+  const std::string& activeSceneName() const;
+  // Loads a scene now (start-up, tests). Returns false with errors logged.
+  bool loadSceneNow(int index);
+  bool loadSceneFile(const std::string& file, int index = -1);  // for tests and tools
+  std::string assetDir;
+  // Parsed scene files stay cached: reloading a level does not touch the disk.
+  const SceneDef* sceneDef(const std::string& file, std::vector<LoadError>& errors);
+  void setInstantiating(bool on) { instantiating_ = on; }
+  SceneHandle activeScene() const { return sceneHandle_; }
+  void awakeTree(GameObject& root);
+  // --check builds scenes without ever creating (awaking) their components.
+  bool createOnly = false;  // after a scene or prefab was instantiated
+
+  // Observers of component life, for modules that keep their own lists (UI, render, audio).
+  struct ComponentListener {
+    virtual ~ComponentListener() = default;
+    virtual void added(Component& c) {}
+    virtual void removed(Component& c) {}
+  };
+  void addComponentListener(ComponentListener* l) { listeners_.push_back(l); }
+  void removeComponentListener(ComponentListener* l);
+
+  // Called when a text label changes (trace).
+  void notifyText(const GameObject& o, std::string_view text) {
+    if (trace) trace->text(o, text);
+  }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  struct ObjSlot {
+    std::unique_ptr<GameObject> ptr;
+    uint32_t gen = 1;
+  };
+  struct CompSlot {
+    Component* ptr = nullptr;
+    uint32_t gen = 1;
+  };
+  struct Invocation {
+    ComponentId comp;
+    const CommandDesc* cmd;
+    int64_t dueNs;
+    int64_t periodNs;  // < 0: once
+    bool dead;
+  };
+  struct Sequence {
+    ComponentId comp;
+    Task::Handle h;
+    bool dead;
+  };
+
+  void indexName(GameObject& o, bool add);
+  void indexTag(GameObject& o, bool add);
+  void setActive(GameObject& o, bool on);
+  void refreshActive(GameObject& o, bool parentActive);
+  void awakeComponent(Component& c);
+  void destroyNow(GameObject& o);
+  void freeComponent(Component& c);
+  void resumeDue();
+  void runInvocations();
+  bool resumeOne(size_t i);
+  void endOfFrame();
+  void switchScene(int index);
+  void unloadScene();
+  void snapshot(std::vector<ComponentId>& out) const;
+
+  std::vector<ObjSlot> objs_;
+  std::vector<uint32_t> freeObjs_;
+  std::vector<CompSlot> comps_;
+  std::vector<uint32_t> freeComps_;
+  std::vector<ComponentId> order_;  // every live component, in creation order
+  bool orderDirty_ = false;
+  std::vector<uint32_t> roots_;
+  StringMap<std::vector<uint32_t>> byName_;
+  StringMap<std::vector<uint32_t>> byTag_;
+  std::unordered_map<std::type_index, std::vector<uint32_t>> byType_;
+  size_t liveObjects_ = 0;
+
+  std::vector<Invocation> invocations_;
+  std::vector<Sequence> sequences_;
+  Sequence* running_ = nullptr;
+
+  std::vector<ObjectId> destroyQueue_;
+  std::vector<ComponentId> scratch_;
+  std::vector<ComponentListener*> listeners_;
+
+  int sceneIndex_ = -1;
+  SceneHandle sceneHandle_ = 0;
+  int pendingScene_ = -1;
+  std::shared_ptr<AsyncOperation> pendingAsync_;
+  std::unordered_map<std::string, std::unique_ptr<SceneDef>> sceneCache_;
+  bool instantiating_ = false;
+  bool quitRequested_ = false;
+  bool shutDown_ = false;
+};
+
+template <class T>
+T* GameObject::addComponent() {
+  return static_cast<T*>(engine_->addComponent(*this, Registry::get().of<T>()));
+}
+
+}  // namespace eng

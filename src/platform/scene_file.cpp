@@ -1,0 +1,505 @@
+#include "platform/scene_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine.h"
+
+namespace eng {
+
+std::string LoadError::text() const {
+  return file + ": " + (path.empty() ? "/" : path) + ": " + message;
+}
+
+std::string jsonTypeName(const json& j) {
+  switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "an integer";
+    case json::value_t::number_float: return "a number";
+    case json::value_t::string: return "a text";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    default: return "something else";
+  }
+}
+
+const char* argKindName(ArgKind k) {
+  switch (k) {
+    case ArgKind::None: return "no argument";
+    case ArgKind::Int: return "an integer";
+    case ArgKind::Float: return "a number";
+    case ArgKind::Text: return "a text";
+  }
+  return "?";
+}
+
+void LoadContext::defer(const json& j, const std::string& path, std::function<void(GameObject*, LoadContext&, const Deferred&)> bind) {
+  if (!j.is_string()) return error(path, "expected an object path (text), found " + jsonTypeName(j));
+  deferred.push_back({j.get<std::string>(), path, file, prefabRoot, std::move(bind)});
+}
+
+void Codec<Color>::load(Color& o, const json& j, LoadContext& c, const std::string& p) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if (s.size() == 7 || s.size() == 9) {
+      if (s[0] == '#') {
+        auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+        try {
+          o = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+          return;
+        } catch (...) {
+        }
+      }
+    }
+    return c.error(p, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
+  }
+  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_number()) return c.error(p + "/" + std::to_string(i), "expected a number, found " + jsonTypeName(j[i]));
+      v[i] = j[i].get<float>();
+    }
+    o = {v[0], v[1], v[2], v[3]};
+    return;
+  }
+  c.error(p, "expected a colour ([r, g, b], [r, g, b, a] or \"#rrggbb\"), found " + jsonTypeName(j));
+}
+
+void loadFields(void* obj, const FieldTable& table, const json& j, LoadContext& ctx, const std::string& path,
+                std::string_view what, const std::vector<std::string>& skip) {
+  if (!j.is_object()) return ctx.error(path, "expected an object (" + std::string(what) + "), found " + jsonTypeName(j));
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    if (key.rfind("__", 0) == 0) continue;  // annotations added by the parser
+    bool skipped = false;
+    for (auto& s : skip) skipped = skipped || s == key;
+    if (skipped) continue;
+    const FieldDesc* f = nullptr;
+    for (auto& d : table)
+      if (d.name == key) {
+        f = &d;
+        break;
+      }
+    if (!f) {
+      std::string known;
+      for (auto& d : table) known += (known.empty() ? "" : ", ") + d.name;
+      ctx.error(path + "/" + key, "unknown field \"" + key + "\" of " + std::string(what) +
+                                      (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
+      continue;
+    }
+    f->load(obj, it.value(), ctx, path + "/" + key);
+  }
+}
+
+// ---- enum names -------------------------------------------------------------------------
+
+namespace {
+std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>>& enumTable() {
+  static std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> t;
+  return t;
+}
+}  // namespace
+void registerEnumNames(std::type_index t, std::vector<std::pair<std::string, int>> names) { enumTable()[t] = std::move(names); }
+const std::vector<std::pair<std::string, int>>* enumNames(std::type_index t) {
+  auto it = enumTable().find(t);
+  return it == enumTable().end() ? nullptr : &it->second;
+}
+
+// ---- registry ------------------------------------------------------------------------------
+
+Registry& Registry::get() {
+  static Registry r;
+  return r;
+}
+TypeInfo& Registry::add(std::string name, std::type_index cpp) {
+  auto t = std::make_unique<TypeInfo>();
+  t->name = name;
+  t->cpp = cpp;
+  t->isA.push_back(cpp);
+  TypeInfo* raw = t.get();
+  byName_[name] = std::move(t);
+  byCpp_[cpp] = raw;
+  return *raw;
+}
+const TypeInfo* Registry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+const TypeInfo* Registry::find(std::type_index cpp) const {
+  auto it = byCpp_.find(cpp);
+  return it == byCpp_.end() ? nullptr : it->second;
+}
+std::vector<const TypeInfo*> Registry::all() const {
+  std::vector<const TypeInfo*> v;
+  for (auto& [k, t] : byName_) v.push_back(t.get());
+  return v;
+}
+void Registry::finalize() {
+  for (auto& [name, t] : byName_) {
+    for (size_t i = 1; i < t->isA.size(); ++i) {
+      const TypeInfo* b = find(t->isA[i]);
+      if (!b || b == t.get()) continue;
+      for (auto& f : b->fields) {
+        bool have = false;
+        for (auto& g : t->fields) have = have || g.name == f.name;
+        if (!have) t->fields.push_back(f);
+      }
+      for (auto& [k, v] : b->commands) t->commands.emplace(k, v);
+      for (size_t k = 1; k < b->isA.size(); ++k)
+        if (std::find(t->isA.begin(), t->isA.end(), b->isA[k]) == t->isA.end()) t->isA.push_back(b->isA[k]);
+    }
+  }
+}
+
+// ---- parsing -----------------------------------------------------------------------------
+
+namespace {
+
+bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    errors.push_back({file, "", "cannot open the file"});
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    out = json::parse(ss.str());
+  } catch (const json::parse_error& e) {
+    std::string msg = e.what();
+    errors.push_back({file, "", "not valid JSON: " + msg.substr(msg.find(']') + 2)});
+    return false;
+  }
+  return true;
+}
+
+const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "layer",
+                             "components", "children", "prefab", "overrides", "comment"};
+
+void mergeComponents(json& base, const json& over) {
+  // Components merge by type: fields of a type already there are overridden, new types appended.
+  for (auto& oc : over) {
+    bool merged = false;
+    if (oc.is_object() && oc.contains("type"))
+      for (auto& bc : base)
+        if (bc.is_object() && bc.value("type", "") == oc["type"]) {
+          for (auto it = oc.begin(); it != oc.end(); ++it) bc[it.key()] = it.value();
+          merged = true;
+          break;
+        }
+    if (!merged) base.push_back(oc);
+  }
+}
+
+void mergeObject(json& base, const json& over) {
+  for (auto it = over.begin(); it != over.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "prefab" || k == "overrides") continue;
+    if (k == "components") {
+      if (!base.contains("components")) base["components"] = json::array();
+      if (it.value().is_array()) mergeComponents(base["components"], it.value());
+      else base["components"] = it.value();  // reported as a type error later
+    } else if (k == "children") {
+      if (!base.contains("children")) base["children"] = json::array();
+      if (it.value().is_array())
+        for (auto& c : it.value()) base["children"].push_back(c);
+      else base["children"] = it.value();
+    } else {
+      base[k] = it.value();
+    }
+  }
+}
+
+json* childByPath(json& node, std::string_view path) {
+  json* cur = &node;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string part(path.substr(0, slash));
+    json* next = nullptr;
+    if (cur->contains("children") && (*cur)["children"].is_array())
+      for (auto& c : (*cur)["children"])
+        if (c.is_object() && c.value("name", "") == part) {
+          next = &c;
+          break;
+        }
+    if (!next) return nullptr;
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return cur;
+}
+
+struct Parser {
+  std::string assetDir;
+  std::vector<LoadError>& errors;
+  std::vector<std::string> prefabStack;
+
+  // Annotates every node with where it came from and expands prefab instances in place.
+  void expand(json& node, const std::string& file, const std::string& path) {
+    if (!node.is_object()) {
+      errors.push_back({file, path, "expected an object definition, found " + jsonTypeName(node)});
+      return;
+    }
+    for (auto it = node.begin(); it != node.end(); ++it) {
+      bool known = it.key().rfind("__", 0) == 0;
+      for (const char* k : kObjectKeys) known = known || it.key() == k;
+      if (!known) errors.push_back({file, path + "/" + it.key(), "unknown key \"" + it.key() + "\" in an object definition"});
+    }
+    if (!node.contains("__file")) {
+      node["__file"] = file;
+      node["__path"] = path;
+      if (node.contains("components") && node["components"].is_array())
+        for (size_t i = 0; i < node["components"].size(); ++i)
+          if (node["components"][i].is_object()) {
+            node["components"][i]["__file"] = file;
+            node["components"][i]["__path"] = path + "/components/" + std::to_string(i);
+          }
+    }
+    if (node.contains("prefab")) {
+      if (!node["prefab"].is_string()) {
+        errors.push_back({file, path + "/prefab", "expected a prefab name (text)"});
+        return;
+      }
+      const std::string name = node["prefab"].get<std::string>();
+      if (std::find(prefabStack.begin(), prefabStack.end(), name) != prefabStack.end()) {
+        errors.push_back({file, path + "/prefab", "prefab \"" + name + "\" contains itself"});
+        return;
+      }
+      const std::string pfile = assetDir + "/prefabs/" + name + ".json";
+      json pre;
+      if (!readJson(pfile, pre, errors)) {
+        errors.back().file = file;
+        errors.back().path = path + "/prefab";
+        errors.back().message = "no prefab \"" + name + "\" (" + pfile + ")";
+        return;
+      }
+      prefabStack.push_back(name);
+      expand(pre, pfile, "");
+      prefabStack.pop_back();
+      const json over = node;
+      node = pre;
+      node["__prefabRoot"] = true;
+      mergeObject(node, over);
+      if (over.contains("overrides")) {
+        const json& ov = over["overrides"];
+        if (!ov.is_object()) {
+          errors.push_back({file, path + "/overrides", "expected an object from child paths to definitions"});
+        } else {
+          for (auto it = ov.begin(); it != ov.end(); ++it) {
+            json* target = childByPath(node, it.key());
+            if (!target) {
+              errors.push_back({file, path + "/overrides/" + it.key(), "prefab \"" + name + "\" has no child \"" + it.key() + "\""});
+              continue;
+            }
+            if (!it.value().is_object()) {
+              errors.push_back({file, path + "/overrides/" + it.key(), "expected an object definition"});
+              continue;
+            }
+            mergeObject(*target, it.value());
+          }
+        }
+      }
+      node["__file"] = over["__file"];
+      node["__path"] = over["__path"];
+      return;
+    }
+    if (node.contains("children")) {
+      if (!node["children"].is_array()) {
+        errors.push_back({file, path + "/children", "expected an array of object definitions"});
+        return;
+      }
+      for (size_t i = 0; i < node["children"].size(); ++i) expand(node["children"][i], file, path + "/children/" + std::to_string(i));
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::string& assetDir, std::vector<LoadError>& errors) {
+  json doc;
+  if (!readJson(file, doc, errors)) return nullptr;
+  const size_t before = errors.size();
+  if (!doc.is_object()) {
+    errors.push_back({file, "", "expected an object with \"objects\""});
+    return nullptr;
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "name" && it.key() != "objects" && it.key() != "comment")
+      errors.push_back({file, "/" + it.key(), "unknown key \"" + it.key() + "\" (expected name, objects)"});
+  if (!doc.contains("objects") || !doc["objects"].is_array()) {
+    errors.push_back({file, "/objects", "expected an array of object definitions"});
+    return nullptr;
+  }
+  Parser p{assetDir, errors, {}};
+  json& objs = doc["objects"];
+  for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], file, "/objects/" + std::to_string(i));
+  if (errors.size() != before) return nullptr;
+  auto def = std::make_unique<SceneDef>();
+  def->file = file;
+  def->name = doc.value("name", "");
+  def->objects = std::move(objs);
+  return def;
+}
+
+// ---- instantiation ------------------------------------------------------------------------
+
+namespace {
+
+struct Builder {
+  Engine& e;
+  LoadContext ctx;
+  std::vector<std::pair<Component*, const json*>> pending;
+  std::vector<GameObject*> roots;
+
+  void object(const json& d, GameObject* parent) {
+    const std::string file = d.value("__file", "");
+    const std::string path = d.value("__path", "");
+    ctx.file = file;
+    auto err = [&](const std::string& key, const std::string& msg) { ctx.errors->push_back({file, path + key, msg}); };
+    std::string name = "GameObject";
+    if (d.contains("name")) {
+      if (d["name"].is_string()) name = d["name"].get<std::string>();
+      else err("/name", "expected a text, found " + jsonTypeName(d["name"]));
+    }
+    GameObject& o = e.createObject(name, parent);
+    if (!parent) roots.push_back(&o);
+    const ObjectId savedRoot = ctx.prefabRoot;
+    if (d.value("__prefabRoot", false)) ctx.prefabRoot = o.id();
+    if (d.contains("tag")) {
+      if (d["tag"].is_string()) o.setTag(d["tag"].get<std::string>());
+      else err("/tag", "expected a text, found " + jsonTypeName(d["tag"]));
+    }
+    Vec3 v;
+    if (d.contains("position")) {
+      v = Vec3(0.0f);
+      Codec<Vec3>::load(v, d["position"], ctx, path + "/position");
+      o.setLocalPosition(v);
+    }
+    if (d.contains("rotation")) {
+      v = Vec3(0.0f);
+      Codec<Vec3>::load(v, d["rotation"], ctx, path + "/rotation");
+      o.setLocalEulerAngles(v);
+    }
+    if (d.contains("scale")) {
+      v = Vec3(1.0f);
+      if (d["scale"].is_number()) v = Vec3(d["scale"].get<float>());
+      else Codec<Vec3>::load(v, d["scale"], ctx, path + "/scale");
+      o.setLocalScale(v);
+    }
+    if (d.contains("layer") && !d["layer"].is_string()) err("/layer", "expected a layer name (text)");
+    if (d.contains("components")) {
+      if (!d["components"].is_array()) err("/components", "expected an array of components");
+      else
+        for (auto& c : d["components"]) component(o, c);
+    }
+    if (d.contains("active")) {
+      if (d["active"].is_boolean()) o.setActive(d["active"].get<bool>());
+      else err("/active", "expected true or false, found " + jsonTypeName(d["active"]));
+    }
+    if (d.contains("children") && d["children"].is_array())
+      for (auto& c : d["children"]) object(c, &o);
+    ctx.prefabRoot = savedRoot;
+  }
+
+  void component(GameObject& o, const json& c) {
+    const std::string file = c.value("__file", ctx.file);
+    const std::string path = c.value("__path", std::string());
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+      ctx.errors->push_back({file, path, "a component needs \"type\": the name of a component type"});
+      return;
+    }
+    const std::string type = c["type"].get<std::string>();
+    const TypeInfo* t = Registry::get().find(type);
+    if (!t) {
+      ctx.errors->push_back({file, path + "/type", "unknown component type \"" + type + "\""});
+      return;
+    }
+    Component* comp = e.addComponent(o, *t);
+    pending.push_back({comp, &c});
+  }
+
+  void fields() {
+    for (auto& [comp, c] : pending) {
+      ctx.file = c->value("__file", "");
+      const std::string path = c->value("__path", "");
+      if (c->contains("enabled")) {
+        if ((*c)["enabled"].is_boolean()) comp->setEnabled((*c)["enabled"].get<bool>());
+        else ctx.error(path + "/enabled", "expected true or false");
+      }
+      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, {"type", "enabled"});
+    }
+  }
+
+  GameObject* resolve(const LoadContext::Deferred& d) {
+    std::string_view p = d.objPath;
+    if (p.rfind("~", 0) == 0) {
+      GameObject* root = e.object(d.prefabRoot);
+      if (!root) return nullptr;
+      p.remove_prefix(1);
+      if (!p.empty() && p[0] == '/') p.remove_prefix(1);
+      return p.empty() ? root : root->findChild(p);
+    }
+    if (!p.empty() && p[0] == '/') p.remove_prefix(1);
+    const size_t slash = p.find('/');
+    const std::string_view first = p.substr(0, slash);
+    for (GameObject* r : roots)
+      if (r->name() == first) {
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* g = r->findChild(p.substr(slash + 1))) return g;
+      }
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+bool instantiateDef(Engine& e, const SceneDef& def, std::vector<LoadError>& errors, std::vector<GameObject*>* rootsOut) {
+  const size_t before = errors.size();
+  Builder b{e, {}, {}, {}};
+  b.ctx.errors = &errors;
+  b.ctx.file = def.file;
+  e.setInstantiating(true);
+  for (auto& o : def.objects) b.object(o, nullptr);
+  b.fields();
+  for (auto& d : b.ctx.deferred) {
+    GameObject* target = b.resolve(d);
+    if (!target) {
+      errors.push_back({d.file, d.jsonPath, "no object at path \"" + d.objPath + "\""});
+      continue;
+    }
+    d.bind(target, b.ctx, d);
+  }
+  e.setInstantiating(false);
+  if (errors.size() != before) {
+    for (GameObject* r : b.roots) e.destroyImmediate(*r);
+    return false;
+  }
+  if (rootsOut) *rootsOut = b.roots;
+  if (!e.createOnly)
+    for (GameObject* r : b.roots) e.awakeTree(*r);
+  return true;
+}
+
+bool instantiateScene(Engine& e, const std::string& file, std::vector<LoadError>& errors) {
+  const SceneDef* def = e.sceneDef(file, errors);
+  return def && instantiateDef(e, *def, errors);
+}
+
+GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* parent, std::vector<LoadError>& errors) {
+  SceneDef def;
+  def.file = "<prefab " + name + ">";
+  json inst = {{"prefab", name}};
+  Parser p{e.assetDir, errors, {}};
+  const size_t before = errors.size();
+  p.expand(inst, def.file, "");
+  if (errors.size() != before) return nullptr;
+  def.objects = json::array({inst});
+  std::vector<GameObject*> roots;
+  if (!instantiateDef(e, def, errors, &roots) || roots.empty()) return nullptr;
+  if (parent) roots[0]->setParent(parent, false);
+  return roots[0];
+}
+
+}  // namespace eng

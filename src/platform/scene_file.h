@@ -1,0 +1,32 @@
+#pragma once
+// Scene files: JSON documents of objects, their components and authored fields.
+// See docs/scene-format.md. Parsing expands prefabs and checks structure;
+// instantiation creates the objects, loads fields and resolves references.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace eng {
+
+class Engine;
+
+struct SceneDef {
+  std::string file;
+  std::string name;
+  json objects;  // array of object definitions, prefabs expanded
+};
+
+std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::string& assetDir, std::vector<LoadError>& errors);
+
+// Builds the scene's objects in `engine`, then creates their components (unless the
+// engine is set to instantiate without creating, as --check does). Returns false on errors.
+bool instantiateScene(Engine& engine, const std::string& file, std::vector<LoadError>& errors);
+bool instantiateDef(Engine& engine, const SceneDef& def, std::vector<LoadError>& errors,
+                    std::vector<GameObject*>* roots = nullptr);
+
+// Instantiates a prefab (assets/prefabs/NAME.json) at run time under `parent`.
+GameObject* instantiatePrefab(Engine& engine, const std::string& name, GameObject* parent, std::vector<LoadError>& errors);
+
+}  // namespace eng

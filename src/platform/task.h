@@ -1,0 +1,104 @@
+#pragma once
+// Sequences: coroutines owned by a component, resumed by the engine.
+// Emscripten's libc++ only ships <experimental/coroutine>, hence the shim.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace eng::co {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace eng::co
+#else
+#include <experimental/coroutine>
+namespace eng::co {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace eng::co
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace eng {
+
+class AsyncOperation;
+
+enum class WaitKind : uint8_t { None, Seconds, Frame, Until, Load };
+
+// Coroutine frames come from a small pool so restarting sequences stays off the heap.
+void* taskFrameAlloc(std::size_t size);
+void taskFrameFree(void* p, std::size_t size) noexcept;
+
+class Task {
+ public:
+  struct promise_type {
+    WaitKind wait = WaitKind::None;
+    int64_t dueNs = 0;
+    uint64_t frame = 0;
+    std::function<bool()> until;
+    std::shared_ptr<AsyncOperation> load;
+
+    Task get_return_object() { return Task(co::coroutine_handle<promise_type>::from_promise(*this)); }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept { std::terminate(); }
+    static void* operator new(std::size_t n) { return taskFrameAlloc(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { taskFrameFree(p, n); }
+  };
+  using Handle = co::coroutine_handle<promise_type>;
+
+  Task() = default;
+  explicit Task(Handle h) : h_(h) {}
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Task& operator=(Task&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+  ~Task() {
+    if (h_) h_.destroy();
+  }
+  Handle release() { return std::exchange(h_, {}); }
+  explicit operator bool() const { return static_cast<bool>(h_); }
+
+ private:
+  Handle h_;
+};
+
+// Awaitables. Each records what the sequence waits for; the engine checks it once a frame.
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Task::Handle h) const noexcept;
+  void await_resume() const noexcept {}
+};
+struct WaitFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Task::Handle h) const noexcept;
+  void await_resume() const noexcept {}
+};
+struct WaitUntil {
+  std::function<bool()> cond;
+  bool await_ready() const { return cond(); }
+  void await_suspend(Task::Handle h) noexcept { h.promise().wait = WaitKind::Until, h.promise().until = std::move(cond); }
+  void await_resume() const noexcept {}
+};
+struct WaitLoad {
+  std::shared_ptr<AsyncOperation> op;
+  bool await_ready() const noexcept;
+  void await_suspend(Task::Handle h) noexcept { h.promise().wait = WaitKind::Load, h.promise().load = op; }
+  void await_resume() const noexcept {}
+};
+
+inline WaitSeconds waitSeconds(float s) { return {s}; }
+inline WaitFrame nextFrame() { return {}; }
+
+}  // namespace eng

@@ -1,0 +1,290 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+// ---- bindings ----------------------------------------------------------------------------
+
+Arg Binding::arg() const {
+  switch (argKind) {
+    case ArgKind::None: return Arg::none();
+    case ArgKind::Int: return Arg::of(i);
+    case ArgKind::Float: return Arg::of(f);
+    case ArgKind::Text: return Arg::of(std::string_view(s));
+  }
+  return Arg::none();
+}
+
+void Codec<Binding>::load(Binding& b, const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_object()) return ctx.error(path, "expected a binding {\"target\": path, \"command\": name, \"arg\": value}");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "target" && it.key() != "command" && it.key() != "arg")
+      ctx.error(path + "/" + it.key(), "unknown key \"" + it.key() + "\" of a binding (target, command, arg)");
+  if (!j.contains("command") || !j["command"].is_string()) return ctx.error(path + "/command", "a binding needs a command name");
+  b.command = j["command"].get<std::string>();
+  if (!j.contains("target")) return ctx.error(path + "/target", "a binding needs a target object path");
+  b.targetPath = j["target"].is_string() ? j["target"].get<std::string>() : "";
+  Codec<ObjectRef>::load(b.target, j["target"], ctx, path + "/target");
+  if (j.contains("arg")) {
+    const json& a = j["arg"];
+    if (a.is_number_integer()) b.argKind = ArgKind::Int, b.i = a.get<int>(), b.f = static_cast<float>(b.i);
+    else if (a.is_number()) b.argKind = ArgKind::Float, b.f = a.get<float>();
+    else if (a.is_string()) b.argKind = ArgKind::Text, b.s = a.get<std::string>();
+    else ctx.error(path + "/arg", "expected an integer, a number or a text");
+  }
+}
+
+void fire(const std::vector<Binding>& bindings) {
+  for (auto& b : bindings) {
+    GameObject* t = b.target.get();
+    if (!t) {
+      if (Engine* e = Engine::currentOrNull()) e->log.error("button command " + b.command + ": target " + b.targetPath + " is gone");
+      continue;
+    }
+    t->engine().sendMessage(*t, b.command, b.arg());
+  }
+}
+
+// ---- widgets -------------------------------------------------------------------------------
+
+void Canvas::describe(TypeBuilder<Canvas>& b) {
+  b.field("sortOrder", &Canvas::sortOrder).field("referenceResolution", &Canvas::referenceResolution).field("match", &Canvas::match);
+}
+EXC_COMPONENT(Canvas)
+
+void RectTransform::describe(TypeBuilder<RectTransform>& b) {
+  b.field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("pivot", &RectTransform::pivot)
+      .field("size", &RectTransform::size);
+}
+EXC_COMPONENT_NAMED(RectTransform, "Rect")
+
+void Text::setText(std::string_view t) {
+  if (t == text_) return;
+  text_ = t;
+  runsDirty_ = true;
+  gameObject().engine().notifyText(gameObject(), text_);
+}
+
+const std::vector<TextRun>& Text::runs() const {
+  if (runsDirty_ || !(runsColor_ == color)) {
+    runs_ = parseRuns(text_, color);
+    runsColor_ = color;
+    runsDirty_ = false;
+  }
+  return runs_;
+}
+
+std::vector<TextRun> Text::parseRuns(std::string_view t, Color base) {
+  std::vector<TextRun> out;
+  std::vector<Color> stack{base};
+  std::string cur;
+  auto flush = [&] {
+    if (!cur.empty()) out.push_back({cur, stack.back()}), cur.clear();
+  };
+  size_t i = 0;
+  while (i < t.size()) {
+    if (t.compare(i, 7, "<color=") == 0) {
+      const size_t close = t.find('>', i);
+      if (close != std::string_view::npos) {
+        std::string_view v = t.substr(i + 7, close - i - 7);
+        if (!v.empty() && v[0] == '#' && (v.size() == 7 || v.size() == 9)) {
+          auto hex = [&](size_t k) { return static_cast<float>(std::strtol(std::string(v.substr(k, 2)).c_str(), nullptr, 16)) / 255.0f; };
+          flush();
+          stack.push_back({hex(1), hex(3), hex(5), v.size() == 9 ? hex(7) : 1.0f});
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    if (t.compare(i, 8, "</color>") == 0 && stack.size() > 1) {
+      flush();
+      stack.pop_back();
+      i += 8;
+      continue;
+    }
+    cur += t[i++];
+  }
+  flush();
+  return out;
+}
+
+void Text::describe(TypeBuilder<Text>& b) {
+  b.field("text", &Text::text_).field("color", &Text::color).field("fontSize", &Text::fontSize).field("bold", &Text::bold).field("alignment", &Text::alignment);
+}
+EXC_COMPONENT(Text)
+
+static const bool kAlignNames = [] {
+  registerEnumNames(typeid(TextAlign), {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
+                                        {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
+  return true;
+}();
+
+void Image::describe(TypeBuilder<Image>& b) {
+  b.field("sprite", &Image::sprite).field("color", &Image::color).field("cornerRadius", &Image::cornerRadius);
+}
+EXC_COMPONENT(Image)
+
+void Button::pointerDown() {
+  if (!interactable) return;
+  ++pressedBy_;
+  fire(onDown);
+}
+void Button::pointerUp(bool inside) {
+  if (pressedBy_ == 0) return;
+  --pressedBy_;
+  fire(onUp);
+  if (inside && interactable) fire(onClick);
+}
+void Button::describe(TypeBuilder<Button>& b) {
+  b.field("interactable", &Button::interactable)
+      .field("onClick", &Button::onClick)
+      .field("onDown", &Button::onDown)
+      .field("onUp", &Button::onUp)
+      .field("normalColor", &Button::normalColor)
+      .field("pressedColor", &Button::pressedColor)
+      .field("disabledColor", &Button::disabledColor);
+}
+EXC_COMPONENT(Button)
+
+void Slider::setValue(float v) {
+  v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+  if (wholeNumbers) v = std::round(v);
+  value_ = v;
+}
+void Slider::describe(TypeBuilder<Slider>& b) {
+  b.field("minValue", &Slider::minValue)
+      .field("maxValue", &Slider::maxValue)
+      .field("value", &Slider::value_)
+      .field("interactable", &Slider::interactable)
+      .field("wholeNumbers", &Slider::wholeNumbers);
+}
+EXC_COMPONENT(Slider)
+
+// ---- layout and pointers ---------------------------------------------------------------------
+
+void Ui::visit(GameObject& o, const Rect2& parentRect, float scale, const std::function<void(const Visit&)>& fn) {
+  if (!o.activeInHierarchy()) return;
+  Rect2 r = parentRect;
+  if (auto* rt = o.getComponent<RectTransform>()) {
+    // Screen space is y down; layout is done y up like the reference canvas, then flipped.
+    const Vec2 psize = parentRect.size();
+    const Vec2 amin = parentRect.min + Vec2(rt->anchorMin.x, 1 - rt->anchorMax.y) * psize;
+    const Vec2 amax = parentRect.min + Vec2(rt->anchorMax.x, 1 - rt->anchorMin.y) * psize;
+    const Vec3 s = o.localScale();
+    const Vec2 size = ((amax - amin) + rt->size * scale) * Vec2(s.x, s.y);
+    const Vec2 pivotUp(rt->pivot.x, 1 - rt->pivot.y);
+    const Vec2 anchorPt = amin + (amax - amin) * pivotUp;
+    const Vec2 pivotPos = anchorPt + Vec2(o.localPosition().x, -o.localPosition().y) * scale;
+    r.min = pivotPos - size * pivotUp;
+    r.max = r.min + size;
+    if (s.x == 0 || s.y == 0) return;  // scaled to nothing: hidden with its children
+  }
+  fn({&o, r, scale, 1.0f});
+  for (size_t i = 0; i < o.childCount(); ++i)
+    if (GameObject* c = o.child(i)) visit(*c, r, scale, fn);
+}
+
+void Ui::forEachVisible(const std::function<void(const Visit&)>& fn) {
+  canvases_.clear();
+  std::vector<Canvas*> all;
+  e_.findObjectsOfType<Canvas>(all);
+  for (Canvas* c : all) {
+    if (!c->enabled()) continue;
+    // Nested canvases are drawn with their parent canvas.
+    bool nested = false;
+    for (GameObject* p = c->gameObject().parent(); p && !nested; p = p->parent()) nested = p->getComponent<Canvas>() != nullptr;
+    if (!nested) canvases_.push_back({c->sortOrder, &c->gameObject()});
+  }
+  std::stable_sort(canvases_.begin(), canvases_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [order, go] : canvases_) {
+    Canvas* c = go->getComponent<Canvas>();
+    const float sw = screenSize.x / c->referenceResolution.x, sh = screenSize.y / c->referenceResolution.y;
+    const float scale = std::exp(std::log(sw) * (1 - c->match) + std::log(sh) * c->match);
+    Rect2 screen{{0, 0}, screenSize};
+    fn({go, screen, scale, 1.0f});
+    for (size_t i = 0; i < go->childCount(); ++i)
+      if (GameObject* ch = go->child(i)) visit(*ch, screen, scale, fn);
+  }
+}
+
+GameObject* Ui::hit(Vec2 p) {
+  GameObject* top = nullptr;
+  forEachVisible([&](const Visit& v) {
+    if (!v.rect.contains(p)) return;
+    if (auto* b = v.object->getComponent<Button>(); b && b->enabled()) top = v.object;
+    else if (auto* s = v.object->getComponent<Slider>(); s && s->enabled()) top = v.object;
+    else if (auto* im = v.object->getComponent<Image>(); im && im->enabled() && im->color.a > 0.05f && top) {
+      // An opaque panel drawn over a widget takes the pointer.
+      if (!top->getComponent<Button>() || v.object != top) top = nullptr;
+    }
+  });
+  return top;
+}
+
+Rect2 Ui::screenRect(GameObject& o) {
+  Rect2 out;
+  forEachVisible([&](const Visit& v) {
+    if (v.object == &o) out = v.rect;
+  });
+  return out;
+}
+
+void Ui::pointer(int id, Vec2 pos, int phase) { events_.push_back({id, pos, phase}); }
+
+static void dragSlider(Slider& s, const Rect2& r, Vec2 p) {
+  if (!s.interactable || r.size().x <= 0) return;
+  const float t = std::clamp((p.x - r.min.x) / r.size().x, 0.0f, 1.0f);
+  s.setValue(s.minValue + t * (s.maxValue - s.minValue));
+}
+
+void Ui::dispatchPointers() {
+  if (events_.empty()) return;
+  for (const PointerEvent& ev : events_) {
+    if (ev.phase == 0) {
+      GameObject* w = hit(ev.pos);
+      if (!w) continue;
+      held_.push_back({ev.id, ObjectRef(w)});
+      if (auto* b = w->getComponent<Button>()) b->pointerDown();
+      if (auto* s = w->getComponent<Slider>()) dragSlider(*s, screenRect(*w), ev.pos);
+    } else {
+      for (size_t k = 0; k < held_.size(); ++k) {
+        if (held_[k].id != ev.id) continue;
+        GameObject* w = held_[k].widget.get();
+        if (w) {
+          if (auto* s = w->getComponent<Slider>()) dragSlider(*s, screenRect(*w), ev.pos);
+          if (ev.phase == 2)
+            if (auto* b = w->getComponent<Button>()) b->pointerUp(screenRect(*w).contains(ev.pos));
+        }
+        if (ev.phase == 2) held_.erase(held_.begin() + static_cast<long>(k));
+        break;
+      }
+    }
+  }
+  events_.clear();
+}
+
+bool Ui::click(GameObject& o) {
+  auto* b = o.getComponent<Button>();
+  if (!b || !o.activeInHierarchy() || !b->interactable) return false;
+  b->pointerDown();
+  b->pointerUp(true);
+  return true;
+}
+bool Ui::press(GameObject& o) {
+  auto* b = o.getComponent<Button>();
+  if (!b || !o.activeInHierarchy() || !b->interactable) return false;
+  b->pointerDown();
+  return true;
+}
+bool Ui::release(GameObject& o) {
+  auto* b = o.getComponent<Button>();
+  if (!b || b->pressedBy_ == 0) return false;
+  b->pointerUp(false);
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,159 @@
+#pragma once
+// The UI model: canvases, rectangles in a reference resolution, labels, images,
+// buttons and sliders, and the routing of pointers to the topmost widget.
+// Drawing is the renderer's; this layer only decides what is where and what a
+// pointer does.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace eng {
+
+struct Rect2 {
+  Vec2 min{0.0f}, max{0.0f};
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  Vec2 size() const { return max - min; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+};
+
+// A command sent by a widget: {"target": "GameManager", "command": "PauseGame", "arg": 3}.
+struct Binding {
+  ObjectRef target;
+  std::string targetPath;
+  std::string command;
+  ArgKind argKind = ArgKind::None;
+  int i = 0;
+  float f = 0;
+  std::string s;
+  Arg arg() const;
+};
+template <>
+struct Codec<Binding> {
+  static void load(Binding& b, const json& j, LoadContext& ctx, const std::string& path);
+};
+void fire(const std::vector<Binding>& bindings);
+
+class Canvas : public Component {
+ public:
+  int sortOrder = 0;
+  Vec2 referenceResolution{1920, 1080};
+  float match = 0.5f;  // 0: scale with width, 1: with height
+  static void describe(TypeBuilder<Canvas>& b);
+};
+
+// Placement inside the parent rectangle. The object's local position moves the pivot
+// away from the anchor point, in reference pixels; its local scale scales the rectangle.
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 size{100, 100};
+  static void describe(TypeBuilder<RectTransform>& b);
+};
+
+enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+struct TextRun {
+  std::string text;
+  Color color;
+};
+
+class Text : public Component {
+ public:
+  const std::string& text() const { return text_; }
+  void setText(std::string_view t);
+  Color color;
+  float fontSize = 32;
+  bool bold = false;
+  TextAlign alignment = TextAlign::MiddleCenter;
+  // The text split at inline <color=#rrggbbaa>...</color> tags.
+  const std::vector<TextRun>& runs() const;
+  static std::vector<TextRun> parseRuns(std::string_view text, Color base);
+  static void describe(TypeBuilder<Text>& b);
+
+ private:
+  std::string text_;
+  mutable std::vector<TextRun> runs_;
+  mutable bool runsDirty_ = true;
+  mutable Color runsColor_;
+};
+
+class Image : public Component {
+ public:
+  std::string sprite;  // a sprite id the renderer knows ("panel", "circle", "icon-pause", ...)
+  Color color;
+  float cornerRadius = 0;
+  static void describe(TypeBuilder<Image>& b);
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  std::vector<Binding> onClick, onDown, onUp;
+  Color normalColor{1, 1, 1, 1}, pressedColor{0.75f, 0.75f, 0.75f, 1}, disabledColor{0.55f, 0.55f, 0.55f, 0.6f};
+  bool pressed() const { return pressedBy_ > 0; }
+  // Pointer phases, as a finger or the mouse gives them.
+  void pointerDown();
+  void pointerUp(bool inside);
+  static void describe(TypeBuilder<Button>& b);
+  int pressedBy_ = 0;
+};
+
+class Slider : public Component {
+ public:
+  float minValue = 0, maxValue = 1;
+  bool interactable = true;
+  bool wholeNumbers = false;
+  float value() const { return value_; }
+  void setValue(float v);
+  static void describe(TypeBuilder<Slider>& b);
+  float value_ = 0;
+};
+
+// Routes pointers (mouse, touches) to widgets, and lays widgets out for drawing.
+class Ui {
+ public:
+  explicit Ui(Engine& e) : e_(e) {}
+  Vec2 screenSize{1280, 720};
+
+  // Device side: queued, handled at the start of the next frame.
+  void pointer(int id, Vec2 screenPos, int phase);  // phase 0 down, 1 move, 2 up
+  void dispatchPointers();
+
+  // Script side: act on a widget by object name, as a finger would.
+  bool click(GameObject& o);
+  bool press(GameObject& o);
+  bool release(GameObject& o);
+
+  // Visits every visible widget in draw order with its screen rectangle (y down, pixels).
+  struct Visit {
+    GameObject* object;
+    Rect2 rect;
+    float scale;  // screen pixels per reference pixel
+    float alpha;
+  };
+  void forEachVisible(const std::function<void(const Visit&)>& fn);
+  // Topmost widget accepting pointers at a screen position.
+  GameObject* hit(Vec2 screenPos);
+  Rect2 screenRect(GameObject& o);
+
+ private:
+  struct PointerEvent {
+    int id;
+    Vec2 pos;
+    int phase;
+  };
+  struct Held {
+    int id;
+    ObjectRef widget;
+  };
+  void visit(GameObject& o, const Rect2& parentRect, float scale, const std::function<void(const Visit&)>& fn);
+  Engine& e_;
+  std::vector<PointerEvent> events_;
+  std::vector<Held> held_;
+  std::vector<std::pair<int, GameObject*>> canvases_;
+};
+
+}  // namespace eng

@@ -1,0 +1,2 @@
+// OpenGL ES 3 renderer.
+namespace render {}
