@@ -1,0 +1,98 @@
+#pragma once
+// The packages the game drives: the drive input record, vehicles, the follow
+// camera, the minimap and the screen fade.
+#include "platform/physics.h"
+
+namespace eng {
+
+// The bicycle physics kit's input record; the driving controls write it.
+class DriveInput : public Component {
+ public:
+  float Vertical = 0;    // throttle 0..1
+  float Horizontal = 0;  // steering -1..1
+  bool rearBrakeOn = false;
+  bool restartBike = false;
+  bool fullRestartBike = false;
+  bool reverse = false;
+  static void describe(TypeBuilder<DriveInput>& b);
+};
+
+enum class DriveKind { Tracked, Wheeled };
+
+// A vehicle. The first active one (in scene order) is the driven vehicle; it reads
+// the DriveInput on "gameScenario" every fixed step. The others hold still.
+class VehicleController : public Component {
+ public:
+  DriveKind kind = DriveKind::Tracked;
+  float topSpeed = 8;         // m/s forward
+  float reverseSpeed = 4;     // m/s backwards
+  float acceleration = 6;     // m/s^2
+  float turnRate = 70;        // degrees per second at full steer
+  float brakeDeceleration = 12;
+  ObjectRef spawnPoint;       // for the full restart; the level director may set it
+  bool reversing() const { return reversing_; }
+  void setReverse(bool on);   // the gear change; tells the game state hook
+  bool isDriven() const;
+  // Set by the game: told when the gear changes (the track scroll direction follows it).
+  static void (*onReverseChanged)(bool reversing);
+  static void describe(TypeBuilder<VehicleController>& b);
+  bool reversing_ = false;
+};
+
+// "rigid_bike": relays the brake commands of the driving controls to the driven vehicle.
+class BrakeRelay : public Component {
+ public:
+  void brakeEnable();   // engage reverse
+  void brakeDisable();  // leave reverse
+  static void describe(TypeBuilder<BrakeRelay>& b);
+};
+
+class FollowCamera : public Component {
+ public:
+  ObjectRef target;        // empty: the driven vehicle
+  float distance = 11, height = 6, lookHeight = 1.5f;
+  float smoothing = 4;     // 1/s
+  static void describe(TypeBuilder<FollowCamera>& b);
+};
+
+class MinimapMarker;
+
+class MiniMap : public Component {
+ public:
+  ObjectRef target;
+  float range = 60;  // world metres shown across the circle
+  void setTarget(GameObject* t) { target = ObjectRef(t); }
+  GameObject* followTarget() const { return target.get(); }
+  static void describe(TypeBuilder<MiniMap>& b);
+};
+
+// A dot on the minimap for a destination; remove() takes it off at once.
+class MinimapMarker : public Component {
+ public:
+  Color color{1, 0.3f, 0.1f, 1};
+  bool removed = false;
+  void remove() { removed = true; }
+  static void describe(TypeBuilder<MinimapMarker>& b);
+};
+
+// Full-screen fade. Requests run one after another: fadeIn raises the opacity to 1
+// over its duration, fadeOut lowers it to 0.
+class ScreenFade : public Component {
+ public:
+  Color color{0, 0, 0, 1};
+  void fadeIn(float seconds);
+  void fadeOut(float seconds);
+  float opacity() const { return opacity_; }
+  static ScreenFade* instance(Engine& e);
+  void update() override;
+  static void describe(TypeBuilder<ScreenFade>& b);
+
+ private:
+  struct Request {
+    float target, seconds;
+  };
+  std::vector<Request> queue_;
+  float opacity_ = 0, from_ = 0, elapsed_ = 0;
+};
+
+}  // namespace eng
