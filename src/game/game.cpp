@@ -1,2 +1,0 @@
-// The game library: its components register themselves with the engine.
-namespace game {}
