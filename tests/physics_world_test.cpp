@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "physics_fixture.h"
 
 using namespace eng;
@@ -351,4 +352,11 @@ TEST_F(PhysicsFixture, SceneFileBuildsTheWorldAndAReloadStartsAfresh) {
     EXPECT_LT(ex->position().z, 12 - 0.25f - 2 + 0.05f) << load;
     EXPECT_NEAR(ex->position().y, 0.75f, 0.05f);
   }
+}
+
+TEST(PhysicsSetup, EverySessionGetsAWorld) {
+  ASSERT_TRUE(app::physicsFactory());
+  app::Options o;
+  app::Session s(o);
+  EXPECT_TRUE(PhysicsWorld::of(s.engine()));
 }
