@@ -361,3 +361,19 @@ TEST(DevToolsOption, PersistentOverlayAndCameraToolInEveryScene) {
   s.step(1.0 / 60);
   EXPECT_EQ(text->text(), "");
 }
+
+TEST_F(ToolFixture, ScenesAuthorBothToolsByName) {
+  ASSERT_TRUE(engine->loadSceneFile(std::string(EXC_TEST_DATA) + "/overlay_scene.json"));
+  auto* counter = engine->findObjectOfType<EasyFramerateCounter>();
+  auto* tool = engine->findObjectOfType<ScreenShotScript>();
+  ASSERT_NE(counter, nullptr);
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(counter->keyCode, eng::Key::F1);
+  EXPECT_EQ(tool->axes, RotationAxes::MouseY);
+  frames(1);
+  EXPECT_EQ(counter->FramerateCounterText->text(), std::string(kQuality) + "FPS: <color=#00ff00ff>599</color>");
+  tap(eng::Key::F, 0.01);
+  ASSERT_EQ(services.captures.size(), 1u);
+  EXPECT_EQ(services.captures[0].file, "Site 1.png");
+  EXPECT_EQ(services.captures[0].factor, 2);
+}
