@@ -135,6 +135,19 @@ void BM_HeadlessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFrame);
 
+// A frame in which a destination marker appears: the world is rebuilt.
+void BM_FrameWithActivation(benchmark::State& state) {
+  Level level;
+  GameObject* zone = level.e.find("zone");
+  bool on = true;
+  for (auto _ : state) {
+    zone->setActive(on = !on);
+    level.frame();
+  }
+  state.counters["rebuilds"] = static_cast<double>(level.world.rebuildCount());
+}
+BENCHMARK(BM_FrameWithActivation);
+
 // The same frame without physics, for the share the world takes.
 void BM_HeadlessFrameNoPhysics(benchmark::State& state) {
   Level level;

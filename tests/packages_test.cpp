@@ -71,6 +71,11 @@ TEST_F(PackagesFixture, FollowCameraStaysBehindAboveAndOverTheGround) {
   for (int i = 0; i < 200; ++i) e->frame(0.02);
   EXPECT_NEAR(cam.position().z, 8, 0.05f);
   EXPECT_NEAR(cam.position().y, 3.5f, 0.05f);
+  // A restart far away: no flight across the map.
+  car.setPosition(Vec3(100, 0.5f, 100));
+  e->frame(0.02);
+  EXPECT_NEAR(cam.position().x, 100, 0.05f);
+  EXPECT_NEAR(cam.position().z, 108, 0.05f);
 }
 
 TEST_F(PackagesFixture, FollowCameraFollowsTheDrivenVehicle) {

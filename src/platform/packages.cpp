@@ -239,7 +239,9 @@ void FollowCamera::lateUpdate() {
   back.y = 0;
   back = glm::dot(back, back) > 1e-6f ? glm::normalize(back) : Vec3(0, 0, 1);
   Vec3 want = tp - back * distance + Vec3(0, height, 0);
-  const bool jump = !(last_ == t->id());
+  // A new target, or one that was teleported (a restart), is joined at once instead of chased.
+  const float far = 3 * (distance + height);
+  const bool jump = !(last_ == t->id()) || glm::dot(want - me.position(), want - me.position()) > far * far;
   last_ = t->id();
   Vec3 pos = want;
   if (!jump) {
