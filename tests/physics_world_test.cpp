@@ -317,6 +317,14 @@ TEST_F(PhysicsFixture, ABodylessColliderMovedByTheGameCountsAsMoving) {
   marker.setPosition(Vec3(0.5f, 0, 0));
   steps(2);
   EXPECT_EQ(zl->count("enter:marker"), 1);
+  // Something else appears: the world is rebuilt, the marker stays inside.
+  GameObject& other = object("other", Vec3(-20, 0, 0));
+  collider(other, ColliderShape::Box, Vec3(1));
+  const uint64_t builds = world->rebuildCount();
+  steps(2);
+  EXPECT_GT(world->rebuildCount(), builds);
+  EXPECT_EQ(zl->count("exit:marker"), 0);
+  EXPECT_EQ(zl->count("enter:marker"), 1);
 }
 
 TEST_F(PhysicsFixture, ABodyPutAwayComesBackAtRest) {

@@ -45,7 +45,9 @@ class Collider : public Component {
   std::vector<std::string> mask;  // empty: every layer
   float friction = 0.8f;
   static void describe(TypeBuilder<Collider>& b);
+  // Physics world state.
   void* shape_ = nullptr;
+  bool moved_ = false;  // body-less and moved by the game once: kinematic from then on
 };
 
 }  // namespace eng

@@ -240,6 +240,7 @@ struct PhysicsWorld::Impl {
       en->obj = &c->gameObject();
       en->owner = ownerOf(*en->obj);
       en->trigger = c->isTrigger;
+      en->moving = c->moved_;
       en->layers = layerBit(c->layer);
       en->masks = maskBits(*c);
       en->shape = makeShape(*c, lossyScale(en->obj->worldMatrix()));
@@ -391,7 +392,7 @@ struct PhysicsWorld::Impl {
       c.version = v;
       c.object->setWorldTransform(colliderPose(*c.obj, c.comp->center));
       if (!c.owner && !c.moving) {
-        c.moving = true;
+        c.moving = c.comp->moved_ = true;
         setFlags(c);
       }
       world->updateSingleAabb(c.object.get());
