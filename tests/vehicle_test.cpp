@@ -179,3 +179,34 @@ TEST_F(VehicleFixture, DigZoneStopsTheDrivenVehicle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same inputs give the same run, bit for bit (a replay depends on it).
+TEST_F(VehicleFixture, SameInputsSameRun) {
+  auto run = [this] {
+    VehicleController& v = vehicle("excavator", DriveKind::Tracked, Vec3(0, 0.5f, 0));
+    GameObject& crate = object("crate", Vec3(0.5f, 0.5f, 6));
+    collider(crate, ColliderShape::Box, Vec3(1));
+    body(crate, 50);
+    std::vector<float> trace;
+    for (int i = 0; i < 300; ++i) {
+      input->Vertical = kThrottle;
+      input->Horizontal = 0.3f * std::sin(static_cast<float>(i) * 0.05f);
+      steps(1);
+      const Vec3 p = v.gameObject().position();
+      const Vec3 c = crate.position();
+      trace.insert(trace.end(), {p.x, p.y, p.z, c.x, c.y, c.z});
+    }
+    return trace;
+  };
+  const std::vector<float> a = run();
+  TearDown();
+  SetUp();
+  const std::vector<float> b = run();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_TRUE(a == b);
+  EXPECT_NE(a[5], a[a.size() - 1]) << "the crate was pushed: the run did collide";
+}
+
+}  // namespace
