@@ -368,3 +368,23 @@ TEST(PhysicsSetup, EverySessionGetsAWorld) {
   app::Session s(o);
   EXPECT_TRUE(PhysicsWorld::of(s.engine()));
 }
+
+TEST_F(PhysicsFixture, EnablingAndDisablingAColliderCounts) {
+  world->gravity = Vec3(0);
+  GameObject& zone = object("zone", Vec3(0));
+  Collider& zc = collider(zone, ColliderShape::Box, Vec3(2), true);
+  zc.setEnabled(false);
+  auto* zl = zone.addComponent<TriggerLog>();
+  GameObject& ball = object("ball", Vec3(0));
+  collider(ball, ColliderShape::Sphere, Vec3(1));
+  body(ball);
+  steps(3);
+  EXPECT_TRUE(zl->lines.empty());
+  zc.setEnabled(true);
+  steps(2);
+  EXPECT_EQ(zl->count("enter:ball"), 1);
+  zc.setEnabled(false);
+  steps(2);
+  EXPECT_EQ(zl->count("exit:ball"), 1);
+  EXPECT_EQ(zl->lines.back(), "exit:ball");
+}

@@ -249,11 +249,18 @@ void FollowCamera::lateUpdate() {
     pos = me.position() + (want - me.position()) * k;
   }
   // Never below the ground: not under the target's feet, nor under static ground below us.
-  float floor = tp.y + groundClearance;
-  Vec3 hit;
-  if (auto* w = PhysicsWorld::of(engine()); w && w->raycast(pos + Vec3(0, 50, 0), pos - Vec3(0, 50, 0), hit, true))
-    floor = std::max(floor, hit.y + groundClearance);
-  pos.y = std::max(pos.y, floor);
+  // The ground under the camera is probed again once it has moved half a metre, or every
+  // half second of frames (static ground rarely changes).
+  const Vec2 at(pos.x, pos.z);
+  if (jump || ++probeAge_ > 30 || glm::dot(at - probeAt_, at - probeAt_) > 0.25f) {
+    probeAge_ = 0;
+    probeAt_ = at;
+    groundY_ = -1e30f;
+    Vec3 hit;
+    if (auto* w = PhysicsWorld::of(engine()); w && w->raycast(pos + Vec3(0, 50, 0), pos - Vec3(0, 50, 0), hit, true))
+      groundY_ = hit.y;
+  }
+  pos.y = std::max(pos.y, std::max(tp.y, groundY_) + groundClearance);
   me.setPosition(pos);
   const Vec3 look = tp + Vec3(0, lookHeight, 0) - pos;
   if (glm::dot(look, look) > 1e-6f) me.setRotation(glm::quatLookAtLH(glm::normalize(look), Vec3(0, 1, 0)));

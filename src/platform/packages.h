@@ -79,6 +79,9 @@ class FollowCamera : public Component {
 
  private:
   ObjectId last_;  // the target of the previous frame: a new one is joined at once
+  Vec2 probeAt_{0.0f};
+  float groundY_ = -1e30f;
+  int probeAge_ = 0;
 };
 
 class MinimapMarker;

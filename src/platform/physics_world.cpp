@@ -122,6 +122,7 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
 
   std::vector<ComponentId> colliderComps, bodyComps;  // every live one, in creation order
+  std::vector<ComponentId> skipped;                   // disabled ones on active objects
   std::vector<std::unique_ptr<ColliderEntry>> colliders;
   std::vector<std::unique_ptr<Body>> bodies;
   bool dirty = true, built = false;
@@ -217,9 +218,16 @@ struct PhysicsWorld::Impl {
     dirty = false;
     built = true;
     ++rebuilds;
+    skipped.clear();
+    auto skip = [this](Component* c) {
+      if (c && c->gameObject().activeInHierarchy()) skipped.push_back(c->id());
+    };
     for (ComponentId id : bodyComps) {
       auto* r = static_cast<Rigidbody*>(e.component(id));
-      if (!r || !r->isActiveAndEnabled()) continue;
+      if (!r || !r->isActiveAndEnabled()) {
+        skip(r);
+        continue;
+      }
       auto b = std::make_unique<Body>();
       b->comp = r;
       b->obj = &r->gameObject();
@@ -234,7 +242,10 @@ struct PhysicsWorld::Impl {
     }
     for (ComponentId id : colliderComps) {
       auto* c = static_cast<Collider*>(e.component(id));
-      if (!c || !c->isActiveAndEnabled()) continue;
+      if (!c || !c->isActiveAndEnabled()) {
+        skip(c);
+        continue;
+      }
       auto en = std::make_unique<ColliderEntry>();
       en->comp = c;
       en->obj = &c->gameObject();
@@ -338,25 +349,13 @@ struct PhysicsWorld::Impl {
         dirty = true;
         return;
       }
-    // Components that were disabled when the world was built.
-    if (colliders.size() != colliderComps.size() || bodies.size() != bodyComps.size()) {
-      for (ComponentId id : colliderComps)
-        if (auto* c = static_cast<Collider*>(e.component(id)); c && !c->shape_ && c->isActiveAndEnabled() &&
-                                                                !(c->shape == ColliderShape::Plane && ownerOfCheap(*c))) {
-          dirty = true;
-          return;
-        }
-      for (ComponentId id : bodyComps)
-        if (auto* r = static_cast<Rigidbody*>(e.component(id)); r && !r->body_ && r->isActiveAndEnabled()) {
-          dirty = true;
-          return;
-        }
-    }
-  }
-  bool ownerOfCheap(const Collider& c) {
-    for (const GameObject* g = &c.gameObject(); g; g = g->parent())
-      if (auto* r = g->getComponent<Rigidbody>(); r && r->isActiveAndEnabled()) return true;
-    return false;
+    // Components that were disabled on active objects when the world was built: enabling
+    // one sends no event. (Inactive objects announce themselves when activated.)
+    for (ComponentId id : skipped)
+      if (Component* c = e.component(id); c && c->isActiveAndEnabled()) {
+        dirty = true;
+        return;
+      }
   }
 
   void syncIn() {
