@@ -388,3 +388,27 @@ TEST_F(PhysicsFixture, EnablingAndDisablingAColliderCounts) {
   EXPECT_EQ(zl->count("exit:ball"), 1);
   EXPECT_EQ(zl->lines.back(), "exit:ball");
 }
+
+TEST_F(PhysicsFixture, ABodyAtRestSleepsYetStaysInItsTrigger) {
+  ground();
+  GameObject& zone = object("zone", Vec3(0, 1, 0));
+  collider(zone, ColliderShape::Box, Vec3(4, 2, 4), true);
+  auto* zl = zone.addComponent<TriggerLog>();
+  GameObject& box = object("box", Vec3(0, 0.5f, 0));
+  collider(box, ColliderShape::Box, Vec3(1));
+  Rigidbody& rb = body(box);
+  steps(200);
+  EXPECT_EQ(world->awakeBodyCount(), 0u);
+  EXPECT_EQ(zl->count("stay:box"), 200);
+  EXPECT_EQ(zl->count("exit:box"), 0);
+  rb.setVelocity(Vec3(0, 0, 10));
+  steps(25);
+  EXPECT_EQ(world->awakeBodyCount(), 1u);
+  EXPECT_EQ(zl->count("exit:box"), 1);
+  // Moved by its transform while asleep: it wakes and falls from there.
+  steps(200);
+  ASSERT_EQ(world->awakeBodyCount(), 0u);
+  box.setPosition(Vec3(0, 3, 0));
+  steps(10);
+  EXPECT_LT(box.position().y, 2.9f);
+}

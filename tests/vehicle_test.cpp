@@ -129,6 +129,18 @@ TEST_F(VehicleFixture, OnlyTheFirstActiveVehicleIsDriven) {
   EXPECT_GT(b.gameObject().position().z, 2.0f);
 }
 
+TEST_F(VehicleFixture, ADrivenVehiclePushesAParkedOne) {
+  VehicleController& a = vehicle("excavator", DriveKind::Tracked, Vec3(0, 0.5f, 0));
+  VehicleController& b = vehicle("truck", DriveKind::Wheeled, Vec3(0, 0.5f, 12));
+  steps(150);
+  EXPECT_EQ(world->awakeBodyCount(), 0u) << "held still, both vehicles sleep";
+  input->Vertical = kThrottle;
+  steps(200);
+  EXPECT_GT(b.gameObject().position().z, 12.5f) << "woken and shoved";
+  EXPECT_GT(a.gameObject().position().z, 6.0f);
+  EXPECT_LT(a.gameObject().position().z, b.gameObject().position().z - 3.9f) << "never through it";
+}
+
 TEST_F(VehicleFixture, FenceStopsTheVehicle) {
   VehicleController& v = vehicle("excavator", DriveKind::Tracked, Vec3(0, 0.5f, 0));
   GameObject& fence = object("fence", Vec3(0, 1, 10));

@@ -16,23 +16,37 @@ namespace {
 btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 toGl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btRigidBody* rbOf(void* p) { return static_cast<btRigidBody*>(p); }
+
+// Writing a motion wakes a sleeping body; writing rest (or the last mm/s of settling
+// that a held-still vehicle writes back every step) does not.
+void wake(void* body, const Vec3& v) {
+  if (body && glm::dot(v, v) > 1e-4f) rbOf(body)->activate();
+}
 }  // namespace
 
 Vec3 Rigidbody::velocity() const { return body_ ? toGl(rbOf(body_)->getLinearVelocity()) : velocity_; }
 void Rigidbody::setVelocity(const Vec3& v) {
   velocity_ = v;
-  if (body_) rbOf(body_)->setLinearVelocity(toBt(v));
+  if (!body_) return;
+  rbOf(body_)->setLinearVelocity(toBt(v));
+  wake(body_, v);
 }
 Vec3 Rigidbody::angularVelocity() const { return body_ ? toGl(rbOf(body_)->getAngularVelocity()) : angular_; }
 void Rigidbody::setAngularVelocity(const Vec3& v) {
   angular_ = v;
-  if (body_) rbOf(body_)->setAngularVelocity(toBt(v));
+  if (!body_) return;
+  rbOf(body_)->setAngularVelocity(toBt(v));
+  wake(body_, v);
 }
 void Rigidbody::addForce(const Vec3& f) {
-  if (body_) rbOf(body_)->applyCentralForce(toBt(f));
+  if (!body_) return;
+  rbOf(body_)->applyCentralForce(toBt(f));
+  wake(body_, f);
 }
 void Rigidbody::addTorque(const Vec3& t) {
-  if (body_) rbOf(body_)->applyTorque(toBt(t));
+  if (!body_) return;
+  rbOf(body_)->applyTorque(toBt(t));
+  wake(body_, t);
 }
 void Rigidbody::teleport(const Vec3& p, const Quat& r) {
   // The world sees the transform change and moves the body before the next step.

@@ -300,7 +300,12 @@ struct PhysicsWorld::Impl {
     ci.m_angularDamping = std::clamp(b.comp->angularDamping, 0.0f, 1.0f);
     b.rb = std::make_unique<btRigidBody>(ci);
     if (!b.dynamic) b.rb->setCollisionFlags(b.rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    b.rb->setActivationState(DISABLE_DEACTIVATION);  // few bodies; they must keep being detected
+    // Dynamic bodies at rest sleep (no solving, no ground contact); every trigger stays awake,
+    // so a sleeping body inside one is still seen. Moving a body by hand wakes it.
+    if (b.dynamic)
+      b.rb->setSleepingThresholds(0.05f, 0.05f);
+    else
+      b.rb->setActivationState(DISABLE_DEACTIVATION);
     if (b.upright) b.rb->setAngularFactor(btVector3(0, 1, 0));
     if (b.dynamic) {
       b.rb->setLinearVelocity(toBt(b.comp->velocity_));
@@ -367,6 +372,7 @@ struct PhysicsWorld::Impl {
         const btTransform t = b.frameOf();
         b.rb->setWorldTransform(t);
         b.rb->setInterpolationWorldTransform(t);
+        b.rb->activate();
         world->updateSingleAabb(b.rb.get());
       }
       bool moved = false;
@@ -380,6 +386,7 @@ struct PhysicsWorld::Impl {
       }
       if (moved) {
         b.compound->recalculateLocalAabb();
+        b.rb->activate();
         world->updateSingleAabb(b.rb.get());
       }
     }
@@ -666,6 +673,11 @@ bool PhysicsWorld::raycast(const Vec3& from, const Vec3& to, Vec3& hit, bool sta
 
 uint32_t PhysicsWorld::layerBit(std::string_view name) { return impl_->layerBit(name); }
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::awakeBodyCount() const {
+  size_t n = 0;
+  for (auto& b : impl_->bodies) n += b->rb->isActive() ? 1 : 0;
+  return n;
+}
 size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 size_t PhysicsWorld::contactPairCount() const { return impl_->cur.size(); }
 uint64_t PhysicsWorld::rebuildCount() const { return impl_->rebuilds; }

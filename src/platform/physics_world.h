@@ -44,6 +44,7 @@ class PhysicsWorld final : public PhysicsHook, public Engine::ComponentListener 
 
   // For tests and benchmarks.
   size_t bodyCount() const;
+  size_t awakeBodyCount() const;
   size_t colliderCount() const;
   size_t contactPairCount() const;
   uint64_t rebuildCount() const;
