@@ -34,8 +34,6 @@ btTransform colliderPose(const GameObject& o, const Vec3& center) {
   return btTransform(toBt(glm::normalize(o.rotation())), toBt(p));
 }
 
-bool samePair(ObjectId a, ObjectId b) { return a == b; }
-
 }  // namespace
 
 struct Body;
@@ -57,7 +55,6 @@ struct ColliderEntry : Node {
   std::unique_ptr<btCollisionObject> object;  // stand-alone; null for a solid child of a body
   int child = -1;                             // index in the owner's compound
   uint64_t version = 0;
-  bool enabled = true;
 };
 
 struct Body : Node {
@@ -131,7 +128,6 @@ struct PhysicsWorld::Impl {
 
   std::vector<Pair> cur, next;
   std::vector<Event> events, deferred, flushing;
-  bool reporting = false;
 
   Impl(Engine& en, PhysicsWorld& s) : e(en), self(s) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -345,7 +341,7 @@ struct PhysicsWorld::Impl {
   void checkChanges() {
     if (dirty) return;
     for (auto& c : colliders)
-      if (c->comp->enabled() != c->enabled || c->comp->isTrigger != c->trigger) {
+      if (!c->comp->enabled() || c->comp->isTrigger != c->trigger) {
         dirty = true;
         return;
       }
@@ -507,11 +503,9 @@ struct PhysicsWorld::Impl {
       }
     }
     cur.swap(next);
-    reporting = true;
     flushDeferred();
     for (size_t k = 0; k < events.size(); ++k) deliver(events[k]);
     flushDeferred();
-    reporting = false;
   }
 
   void flushDeferred() {
@@ -544,8 +538,8 @@ struct PhysicsWorld::Impl {
     size_t w = 0;
     for (size_t k = 0; k < cur.size(); ++k) {
       const Pair& p = cur[k];
-      if (samePair(p.receiver, id)) continue;
-      if (samePair(p.other, id)) {
+      if (p.receiver == id) continue;
+      if (p.other == id) {
         if (p.entered) (now ? *now : deferred).push_back({p.receiver, p.other, Engine::TriggerPhase::Exit});
         continue;
       }
@@ -555,8 +549,8 @@ struct PhysicsWorld::Impl {
     w = 0;
     for (size_t k = 0; k < deferred.size(); ++k) {
       const Event ev = deferred[k];
-      if (samePair(ev.receiver, id)) continue;
-      if (now && samePair(ev.other, id)) {
+      if (ev.receiver == id) continue;
+      if (now && ev.other == id) {
         now->push_back(ev);
         continue;
       }
@@ -605,9 +599,8 @@ void PhysicsWorld::objectActiveChanged(GameObject& o, bool active) {
 
 void PhysicsWorld::objectDestroyed(GameObject& o) {
   if (Impl::hasPhysics(o)) impl_->dirty = true;
-  if (engine_.unloading()) {
-    std::vector<Event>* none = nullptr;
-    impl_->dropPairs(o, none);
+  if (engine_.unloading()) {  // nobody is told: everything goes
+    impl_->dropPairs(o, nullptr);
     impl_->deferred.clear();
     return;
   }
