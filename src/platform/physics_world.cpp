@@ -66,7 +66,7 @@ struct Body : Node {
   std::vector<ColliderEntry*> solids;  // by compound child index; null for the placeholder
   uint64_t version = 0;
   Vec3 com{0.0f};
-  bool dynamic = true, kinematic = false, upright = false, enabled = true;
+  bool dynamic = true, kinematic = false, upright = false, wasAwake = true;
 
   btTransform frameOf() const {
     const Quat r = glm::normalize(obj->rotation());
@@ -404,7 +404,10 @@ struct PhysicsWorld::Impl {
   void syncOut() {
     for (auto& bp : bodies) {
       Body& b = *bp;
-      if (!b.dynamic) continue;
+      // A body that slept through the whole step has not moved (the step it fell asleep in counts).
+      const bool awake = b.rb->isActive();
+      if (!b.dynamic || (!awake && !b.wasAwake)) continue;
+      b.wasAwake = awake;
       const btTransform& t = b.rb->getWorldTransform();
       const Quat r = glm::normalize(toGl(t.getRotation()));
       b.obj->setRotation(r);
