@@ -23,6 +23,9 @@ class bicycleSeelction : public eng::Component {
   void selectBicycle();
   void back();
 
+  // The background load in progress, if a sequence started one.
+  const eng::AsyncOperation* load() const { return async_.get(); }
+
   static void describe(eng::TypeBuilder<bicycleSeelction>& b);
 
  private:
