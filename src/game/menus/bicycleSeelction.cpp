@@ -58,7 +58,9 @@ eng::Task bicycleSeelction::Levelback() { return loadInBackground(1); }
 eng::Task bicycleSeelction::loadInBackground(int buildIndex) {
   async_ = engine().loadSceneAsync(buildIndex);
   if (Load_Screen) Load_Screen->setActive(true);
-  co_await eng::WaitLoad{async_};
+  // A named awaiter: g++ 12 destroys a braced temporary in co_await twice.
+  eng::WaitLoad done{async_};
+  co_await done;
 }
 
 void bicycleSeelction::describe(eng::TypeBuilder<bicycleSeelction>& b) {
