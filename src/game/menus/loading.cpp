@@ -2,14 +2,16 @@
 
 namespace game {
 
-void loading::start() { startSequence(flip()); }
+void loading::start() { run(); }
+
+void loading::run() { startSequence(flip()); }
 
 // Each run takes one step between two short waits, then hands over to a fresh run.
 eng::Task loading::flip() {
   co_await eng::waitSeconds(0.01f);
   step();
   co_await eng::waitSeconds(0.01f);
-  startSequence(flip());
+  run();
 }
 
 // The wrapping step shows nothing new: the last frame stays up twice and entry 0

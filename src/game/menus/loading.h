@@ -20,6 +20,7 @@ class loading : public eng::Component {
   static void describe(eng::TypeBuilder<loading>& b);
 
  private:
+  void run();
   eng::Task flip();
   void step();
   int count = 0;
