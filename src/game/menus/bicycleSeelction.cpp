@@ -58,8 +58,7 @@ eng::Task bicycleSeelction::Levelback() { return loadInBackground(1); }
 eng::Task bicycleSeelction::loadInBackground(int buildIndex) {
   async_ = engine().loadSceneAsync(buildIndex);
   if (Load_Screen) Load_Screen->setActive(true);
-  // A named awaiter: g++ 12 destroys a braced temporary in co_await twice.
-  eng::WaitLoad done{async_};
+  eng::WaitLoad done{async_};  // named: g++ 12 destroys a co_await temporary twice
   co_await done;
 }
 
