@@ -1,7 +1,9 @@
 // The menu flow on the real scenes, through sessions on a temporary data folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,61 @@ TEST_F(MenuFlow, ScriptedFirstRunThenRestart) {
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(s.failed());
   }
+}
+
+// Runs the program headless with a script; returns its trace lines.
+std::vector<std::string> runProgram(const std::string& dataDir, const std::string& script) {
+  const std::string cmd = std::string(EXC_BINARY) + " --headless --trace --data-dir " + dataDir + " --script " + script + " 2>&1";
+  std::vector<std::string> lines;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return lines;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) {
+    std::string l(buf);
+    if (!l.empty() && l.back() == '\n') l.pop_back();
+    lines.push_back(l);
+  }
+  lines.push_back("exit " + std::to_string(pclose(p)));
+  return lines;
+}
+// The trace lines of one kind ("scene 2", "active LoadingScreen 1"), with their times.
+std::vector<std::pair<double, std::string>> events(const std::vector<std::string>& lines, const std::string& kind) {
+  std::vector<std::pair<double, std::string>> out;
+  for (auto& l : lines) {
+    std::istringstream in(l);
+    double t;
+    std::string k;
+    if (in >> t >> k && k == kind) {
+      std::string rest;
+      std::getline(in, rest);
+      out.push_back({t, rest.substr(1)});
+    }
+  }
+  return out;
+}
+
+TEST_F(MenuFlow, TheProgramPlaysTheUnlockedLevelOnlyAndRemembersProgress) {
+  const std::string script = std::string(EXC_TEST_DATA) + "/menus_binary.script";
+  auto first = runProgram(dir_.string(), script);
+  ASSERT_EQ(first.back(), "exit 0");
+  auto scenes = events(first, "scene");
+  ASSERT_EQ(scenes.size(), 3u);
+  EXPECT_EQ(scenes[1].second, "1");
+  EXPECT_EQ(scenes[2].second, "2");
+  EXPECT_GE(scenes[2].first, 0.6 + 0.5 - 1e-6);  // the Level2 press did nothing; Level1 waited
+  EXPECT_LE(scenes[2].first, 0.6 + 0.5 + 0.05);
+
+  {  // stand-in for winning level 1
+    eng::Settings s;
+    s.open(dir_.string(), nullptr);
+    s.set("level", 2);
+    s.flush();
+  }
+  auto second = runProgram(dir_.string(), script);
+  ASSERT_EQ(second.back(), "exit 0");
+  scenes = events(second, "scene");
+  ASSERT_EQ(scenes.size(), 3u);
+  EXPECT_LE(scenes[2].first, 0.4 + 0.5 + 0.05);  // level 2 is open now
 }
 
 TEST_F(MenuFlow, BackKeyFromTheSelectionSceneWhateverIsShowing) {
