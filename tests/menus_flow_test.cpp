@@ -1,5 +1,6 @@
 // The menu flow on the real scenes, through sessions on a temporary data folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>

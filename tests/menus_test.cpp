@@ -1,5 +1,6 @@
 // Menu components, each on a small hand-built world.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,11 +41,11 @@ class MenuWorld : public testing::Test {
     Preferences::resetForTests();
     dir_ = std::filesystem::temp_directory_path() / ("menus_world_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
+    engine_ = std::make_unique<eng::Engine>(services);
     const char* names[] = {"MainMenu", "Selection", "Gameplay"};
     for (int i = 0; i < 3; ++i) {
       const std::string file = (dir_ / (std::string(names[i]) + ".json")).string();
       std::ofstream(file) << R"({"objects": [{"name": "Root)" << i << R"("}]})";
-      engine_ = engine_ ? std::move(engine_) : std::make_unique<eng::Engine>(services);
       engine_->buildScenes.push_back({names[i], file});
     }
     engine_->settings.openInMemory();
