@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Preferences.h"
 #include "game/menus/SoundControllerInWholeGame.h"
+#include "game/services/AdsManager.h"
 #include "platform/contract.h"
 #include "platform/render_model.h"
 #include "platform/ui.h"
@@ -300,6 +301,17 @@ TEST_F(MenuFlow, SoundOffReachesEveryMenuScene) {
     frames(1);
     EXPECT_EQ(governedSources(), std::vector<bool>{false}) << "scene " << scene;
   }
+}
+
+TEST_F(MenuFlow, TheMenuKeepsOneConsentManagerAcrossReturns) {
+  start();
+  for (int scene : {1, 0, 1, 0}) {
+    e().loadScene(scene);
+    frames(1);
+  }
+  std::vector<game::AdsManager*> all;
+  e().findObjectsOfType(all);
+  EXPECT_EQ(all.size(), 1u);
 }
 
 TEST_F(MenuFlow, MenuScenesMeetTheContract) {
