@@ -309,6 +309,7 @@ TEST_F(MenuFlow, TheMenuKeepsOneConsentManagerAcrossReturns) {
     e().loadScene(scene);
     frames(1);
   }
+  frames(1);  // a duplicate goes at the end of the frame after it was created
   std::vector<game::AdsManager*> all;
   e().findObjectsOfType(all);
   EXPECT_EQ(all.size(), 1u);
