@@ -315,6 +315,32 @@ TEST_F(MenuFlow, TheMenuKeepsOneConsentManagerAcrossReturns) {
   EXPECT_EQ(all.size(), 1u);
 }
 
+// A finger on the middle of each button reaches that button: nothing authored covers it.
+TEST_F(MenuFlow, EveryMenuButtonTakesAPressAtItsCentre) {
+  auto reachable = [&](std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      eng::GameObject* o = e().find(n);
+      ASSERT_NE(o, nullptr) << n;
+      EXPECT_EQ(e().ui->hit(e().ui->screenRect(*o).center()), o) << n;
+    }
+  };
+  start();
+  frames(1);
+  reachable({"PlayButton", "QuitButton", "SoundButton", "MoreGamesButton", "RateButton", "PrivacyButton",
+             "TwitterButton", "GooglePlusButton"});
+  click("SoundButton");
+  frames(1);
+  reachable({"SoundOnButton", "SoundDoneButton"});
+  EXPECT_NE(e().ui->hit(e().ui->screenRect(*e().find("PlayButton")).center()), e().find("PlayButton"));
+  click("SoundDoneButton");
+  click("PlayButton");
+  frames(2);
+  reachable({"LevelBackButton", "Level1", "Level8", "VehicleButton"});
+  click("VehicleButton");
+  frames(1);
+  reachable({"CarouselBackButton", "PrevButton", "NextButton", "SelectButton"});
+}
+
 TEST_F(MenuFlow, MenuScenesMeetTheContract) {
   start();
   for (int scene : {0, 1}) {
