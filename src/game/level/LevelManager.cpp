@@ -111,6 +111,11 @@ void LevelManager::fault(const std::string& what) {
   engine().loadScene(scene::kMainMenu);
 }
 
+// Once a fault has sent the player to the menu, no later command may load another scene.
+void LevelManager::load(int buildIndex) {
+  if (!faulted_) engine().loadScene(buildIndex);
+}
+
 const Level_Data* LevelManager::record() {
   if (Current < 1 || Current > static_cast<int>(Levels.size())) {
     fault("level " + std::to_string(Current) + " is not in the level table (" + std::to_string(Levels.size()) + " levels)");
@@ -425,17 +430,17 @@ void LevelManager::NextLevel() {
   setSlider(obj::SliderToolTop, 40);
   setSlider(obj::SliderToolMiddle, 25);
   engine().setTimeScale(1);
-  if (Current == static_cast<int>(Levels.size())) return;
+  if (faulted_ || Current == static_cast<int>(Levels.size())) return;
   engine().setTimeScale(1);
   ++GameManager::Instance().CurrentLevel;
   setActive(Game_Elements.LoadingScreen, true, "LoadingScreen");
-  engine().loadScene(scene::kGameplay);
+  load(scene::kGameplay);
 }
 
 void LevelManager::RetryLevel() {
   engine().setTimeScale(1);
   setActive(Game_Elements.LoadingScreen, true, "LoadingScreen");
-  engine().loadScene(scene::kGameplay);
+  load(scene::kGameplay);
 }
 
 void LevelManager::MainMenu() {
@@ -444,7 +449,7 @@ void LevelManager::MainMenu() {
   gm.isEnableExacavatorControls = false;
   gm.isnotInRange = false;
   setActive(Game_Elements.LoadingScreen, true, "LoadingScreen");
-  engine().loadScene(scene::kMainMenu);
+  load(scene::kMainMenu);
 }
 
 // ---- in-level menu -------------------------------------------------------------------------

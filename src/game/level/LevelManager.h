@@ -141,6 +141,7 @@ class LevelManager : public eng::Component {
   bool checkStartup();
   // An authoring fault: one error naming what is missing, then back to the main menu.
   void fault(const std::string& what);
+  void load(int buildIndex);
 
   int Current = 0;
   bool isTimerEnabled = false;
