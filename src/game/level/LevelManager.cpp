@@ -369,6 +369,7 @@ void LevelManager::disable() { GameManager::Instance().SecondPart = false; }
 // ---- timer and outcome ------------------------------------------------------------------------
 
 void LevelManager::GameTimer() {
+  if (faulted_) return;
   GameManager& gm = GameManager::Instance();
   if (LevelTime >= 0 && !gm.lost() && Objectives >= 1) LevelTime -= 1;
   eng::Text* label = Game_Elements.Timer_txt.get();
@@ -389,6 +390,7 @@ void LevelManager::GameTimer() {
 }
 
 void LevelManager::OnLevelCheck() {
+  if (faulted_) return;
   setCircle(0);
   const std::string* clip = nullptr;
   if (Objectives <= 0)
@@ -407,6 +409,7 @@ void LevelManager::OnLevelCheck() {
 
 eng::Task LevelManager::OnLevelStatus() {
   co_await eng::waitSeconds(kOutcomeDelay);
+  if (faulted_) co_return;  // the menu is loading; no dialog, no frozen time
   cancelInvoke();
   setActive(SFX_Elements.CoundDownSFX, false, "CoundDownSFX");
   const eng::ObjectRef* dialog;
