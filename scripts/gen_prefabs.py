@@ -62,9 +62,9 @@ def box_collider(size, center=(0, 0, 0), layer="Default", trigger=False, mask=No
 #   ToolBase (270, 0, C), toolMiddle (270, 180, B), tooltop (0, 0, A);
 # the fixed mounts and frames around them turn those into a swing about the
 # body's up axis (C), a boom pitch (B, positive lowers) and a bucket pitch (A,
-# positive tips forward). Rest boom elevation 55 degrees; the stick is fixed
+# positive tips forward). Rest boom elevation 65 degrees; the stick is fixed
 # 100 degrees below the boom.
-BOOM_LEN, BOOM_ELEV = 4.5, 55.0
+BOOM_LEN, BOOM_ELEV = 4.5, 65.0
 STICK_LEN, STICK_BEND = 2.5, 100.0
 
 
