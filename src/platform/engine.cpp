@@ -206,6 +206,7 @@ Engine::Engine(dev::Services& s) : services(s) {
 
 Engine::~Engine() {
   gCurrent = this;
+  unloading_ = true;
   for (auto& s : sequences_)
     if (s.h) s.h.destroy();
   sequences_.clear();
@@ -781,6 +782,7 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int index) {
 }
 
 void Engine::unloadScene() {
+  unloading_ = true;
   for (auto& s : sequences_) {
     if (s.dead || !s.h) continue;
     Component* c = component(s.comp);
@@ -795,6 +797,7 @@ void Engine::unloadScene() {
     if (o && !o->persistent()) destroyNow(*o);
   }
   destroyQueue_.clear();
+  unloading_ = false;
   if (physics) physics->sceneUnloaded();
 }
 

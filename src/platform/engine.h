@@ -179,6 +179,9 @@ class Engine {
   const SceneDef* sceneDef(const std::string& file, std::vector<LoadError>& errors);
   void setInstantiating(bool on) { instantiating_ = on; }
   SceneHandle activeScene() const { return sceneHandle_; }
+  // True while a scene (or the whole engine) is being torn down: objects go without
+  // their usual callbacks, so modules must not run game code then.
+  bool unloading() const { return unloading_; }
   void awakeTree(GameObject& root);
   // --check builds scenes without ever creating (awaking) their components.
   bool createOnly = false;  // after a scene or prefab was instantiated
@@ -265,6 +268,7 @@ class Engine {
   bool instantiating_ = false;
   bool quitRequested_ = false;
   bool shutDown_ = false;
+  bool unloading_ = false;
 };
 
 template <class T>

@@ -14,6 +14,7 @@ class Rigidbody : public Component {
   float linearDamping = 0.05f, angularDamping = 0.2f;
   Vec3 centerOfMass{0.0f};
   bool freezeRotationXZ = false;  // vehicles: stay upright-ish
+  float friction = -1;            // < 0: the first collider's friction
 
   Vec3 velocity() const;
   void setVelocity(const Vec3& v);
@@ -22,6 +23,7 @@ class Rigidbody : public Component {
   void addForce(const Vec3& f);             // world space, per fixed step
   void addTorque(const Vec3& t);
   void teleport(const Vec3& pos, const Quat& rot);  // moves body and object, velocity zero
+  bool simulated() const { return body_ != nullptr; }  // in the physics world now
 
   static void describe(TypeBuilder<Rigidbody>& b);
   // Physics world state.

@@ -1,0 +1,333 @@
+// The Bullet world on a small fixture: bodies, triggers, layers, transforms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "device/headless.h"
+#include "platform/packages.h"
+#include "platform/physics_world.h"
+
+using namespace eng;
+
+namespace {
+
+// Writes every trigger callback it gets as "phase:other".
+class TriggerLog : public Component {
+ public:
+  std::vector<std::string> lines;
+  bool deactivateOnEnter = false;
+  void onTriggerEnter(GameObject& o) override {
+    lines.push_back("enter:" + o.name());
+    if (deactivateOnEnter) gameObject().setActive(false);
+  }
+  void onTriggerStay(GameObject& o) override { lines.push_back("stay:" + o.name()); }
+  void onTriggerExit(GameObject& o) override { lines.push_back("exit:" + o.name()); }
+  int count(const std::string& l) const { return static_cast<int>(std::count(lines.begin(), lines.end(), l)); }
+  static void describe(TypeBuilder<TriggerLog>&) {}
+};
+EXC_COMPONENT(TriggerLog)
+
+}  // namespace
+
+class PhysicsFixture : public ::testing::Test {
+ protected:
+  dev::HeadlessServices services;
+  std::unique_ptr<Engine> e;
+  std::unique_ptr<PhysicsWorld> world;
+
+  void SetUp() override {
+    e = std::make_unique<Engine>(services);
+    e->settings.openInMemory();
+    world = std::make_unique<PhysicsWorld>(*e);
+    e->physics = world.get();
+  }
+  void TearDown() override {
+    world.reset();
+    e.reset();
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) e->frame(0.02);
+  }
+  GameObject& object(const char* name, Vec3 pos, GameObject* parent = nullptr) {
+    GameObject& o = e->createObject(name, parent);
+    o.setPosition(pos);
+    return o;
+  }
+  Collider& collider(GameObject& o, ColliderShape s, Vec3 size, bool trigger = false) {
+    auto* c = o.addComponent<Collider>();
+    c->shape = s;
+    c->size = size;
+    c->isTrigger = trigger;
+    return *c;
+  }
+  Rigidbody& body(GameObject& o, float mass = 1) {
+    auto* r = o.addComponent<Rigidbody>();
+    r->mass = mass;
+    return *r;
+  }
+  GameObject& ground() {
+    GameObject& g = object("ground", Vec3(0));
+    collider(g, ColliderShape::Plane, Vec3(1));
+    return g;
+  }
+};
+
+TEST_F(PhysicsFixture, BoxFallsAndRestsOnTheGround) {
+  ground();
+  GameObject& box = object("box", Vec3(0, 3, 0));
+  collider(box, ColliderShape::Box, Vec3(1));
+  Rigidbody& rb = body(box);
+  steps(10);
+  EXPECT_LT(box.position().y, 3.0f);
+  EXPECT_LT(rb.velocity().y, -1.0f);
+  steps(140);
+  EXPECT_NEAR(box.position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(glm::length(rb.velocity()), 0.0f, 0.05f);
+  EXPECT_EQ(world->bodyCount(), 1u);
+}
+
+TEST_F(PhysicsFixture, ShapesRestAtTheirHeight) {
+  struct Case {
+    ColliderShape shape;
+    Vec3 size;
+    float restY;
+  };
+  const Case cases[] = {
+      {ColliderShape::Sphere, Vec3(1), 0.5f},
+      {ColliderShape::Capsule, Vec3(1, 3, 1), 1.5f},  // stands on its end, nothing tips it
+      {ColliderShape::Cylinder, Vec3(2, 1, 2), 0.5f},
+  };
+  ground();
+  for (auto& c : cases) {
+    GameObject& o = object("thing", Vec3(0, 2, 0));
+    collider(o, c.shape, c.size);
+    body(o).angularDamping = 0.9f;
+    steps(250);
+    EXPECT_NEAR(o.position().y, c.restY, 0.08f) << static_cast<int>(c.shape);
+    e->destroyImmediate(o);
+  }
+}
+
+TEST_F(PhysicsFixture, TriggerReportsEnterOnceStayEveryStepExitOnce) {
+  world->gravity = Vec3(0);
+  GameObject& zone = object("zone", Vec3(0));
+  collider(zone, ColliderShape::Box, Vec3(2), true);
+  auto* zl = zone.addComponent<TriggerLog>();
+  GameObject& ball = object("ball", Vec3(-3, 0, 0));
+  collider(ball, ColliderShape::Sphere, Vec3(1));
+  Rigidbody& rb = body(ball);
+  rb.linearDamping = 0;
+  auto* bl = ball.addComponent<TriggerLog>();
+  rb.setVelocity(Vec3(5, 0, 0));  // 0.1 m per step: crosses 3 m of overlap in ~30 steps
+  steps(120);
+  EXPECT_EQ(zl->count("enter:ball"), 1);
+  EXPECT_EQ(zl->count("exit:ball"), 1);
+  const int stays = zl->count("stay:ball");
+  EXPECT_GE(stays, 28);
+  EXPECT_LE(stays, 32);
+  EXPECT_EQ(zl->lines.front(), "enter:ball");
+  EXPECT_EQ(zl->lines.back(), "exit:ball");
+  // The body's object hears of the same contact with the trigger's object.
+  EXPECT_EQ(bl->count("enter:zone"), 1);
+  EXPECT_EQ(bl->count("stay:zone"), stays);
+  EXPECT_EQ(bl->count("exit:zone"), 1);
+}
+
+TEST_F(PhysicsFixture, TriggerNeedsRealContactNotBoxOverlap) {
+  world->gravity = Vec3(0);
+  GameObject& zone = object("zone", Vec3(0));
+  collider(zone, ColliderShape::Box, Vec3(2), true);
+  auto* zl = zone.addComponent<TriggerLog>();
+  // The bounding boxes overlap at the corner; the sphere does not reach the box.
+  GameObject& ball = object("ball", Vec3(1.42f, 1.42f, 0));
+  collider(ball, ColliderShape::Sphere, Vec3(1));
+  body(ball);
+  steps(5);
+  EXPECT_TRUE(zl->lines.empty());
+  ball.setPosition(Vec3(1.3f, 1.3f, 0));  // 0.42 from the corner: touching
+  steps(2);
+  EXPECT_EQ(zl->count("enter:ball"), 1);
+}
+
+TEST_F(PhysicsFixture, StaticThingsInsideATriggerDoNotCount) {
+  ground();
+  GameObject& zone = object("zone", Vec3(0, 0.5f, 0));
+  collider(zone, ColliderShape::Box, Vec3(4, 2, 4), true);
+  auto* zl = zone.addComponent<TriggerLog>();
+  GameObject& post = object("post", Vec3(1, 0.5f, 0));
+  collider(post, ColliderShape::Box, Vec3(0.5f));
+  steps(5);
+  EXPECT_TRUE(zl->lines.empty());
+}
+
+TEST_F(PhysicsFixture, ExitWhenTheOtherIsDeactivatedOrDestroyed) {
+  world->gravity = Vec3(0);
+  GameObject& zone = object("zone", Vec3(0));
+  collider(zone, ColliderShape::Box, Vec3(2), true);
+  auto* zl = zone.addComponent<TriggerLog>();
+  GameObject& ball = object("ball", Vec3(0));
+  collider(ball, ColliderShape::Sphere, Vec3(1));
+  body(ball);
+  auto* bl = ball.addComponent<TriggerLog>();
+  steps(3);
+  ASSERT_EQ(zl->count("enter:ball"), 1);
+
+  ball.setActive(false);
+  steps(3);
+  EXPECT_EQ(zl->count("exit:ball"), 1);
+  EXPECT_EQ(zl->lines.back(), "exit:ball");
+  EXPECT_EQ(bl->count("exit:zone"), 0) << "an inactive object hears nothing";
+  const size_t heard = bl->lines.size();
+
+  ball.setActive(true);
+  steps(2);
+  EXPECT_EQ(zl->count("enter:ball"), 2);
+  EXPECT_GT(bl->lines.size(), heard);
+
+  e->destroy(ball);
+  const size_t before = zl->lines.size();
+  steps(1);  // destroyed at the end of this frame, after its stay
+  ASSERT_GE(zl->lines.size(), before + 2);
+  EXPECT_EQ(zl->lines.back(), "exit:ball");
+  EXPECT_EQ(zl->count("exit:ball"), 2);
+  steps(3);
+  EXPECT_EQ(zl->lines.back(), "exit:ball");
+  EXPECT_EQ(world->contactPairCount(), 0u);
+}
+
+TEST_F(PhysicsFixture, ReceiverDeactivatedDuringReportsHearsNoMore) {
+  world->gravity = Vec3(0);
+  GameObject& zone = object("zone", Vec3(0));
+  collider(zone, ColliderShape::Box, Vec3(2), true);
+  auto* zl = zone.addComponent<TriggerLog>();
+  zl->deactivateOnEnter = true;
+  GameObject& ball = object("ball", Vec3(0));
+  collider(ball, ColliderShape::Sphere, Vec3(1));
+  body(ball);
+  auto* bl = ball.addComponent<TriggerLog>();
+  steps(4);
+  EXPECT_EQ(zl->lines, std::vector<std::string>{"enter:ball"});
+  // The zone went before the ball was told of it: the ball hears neither enter nor exit.
+  EXPECT_TRUE(bl->lines.empty());
+}
+
+TEST_F(PhysicsFixture, LayersAndMasksFilterContacts) {
+  world->gravity = Vec3(0);
+  GameObject& zone = object("zone", Vec3(0));
+  collider(zone, ColliderShape::Box, Vec3(4), true).mask = {"Player"};
+  auto* zl = zone.addComponent<TriggerLog>();
+  GameObject& player = object("player", Vec3(-1, 0, 0));
+  collider(player, ColliderShape::Sphere, Vec3(1)).layer = "Player";
+  body(player);
+  GameObject& crate = object("crate", Vec3(1, 0, 0));
+  collider(crate, ColliderShape::Sphere, Vec3(1)).layer = "Crates";
+  body(crate);
+  // A trigger that sees only crates, on the player's side.
+  GameObject& picker = object("picker", Vec3(0, 0, 0));
+  Collider& pc = collider(picker, ColliderShape::Sphere, Vec3(3), true);
+  pc.layer = "Sensors";
+  pc.mask = {"Crates"};
+  auto* pl = picker.addComponent<TriggerLog>();
+  steps(3);
+  EXPECT_EQ(zl->count("enter:player"), 1);
+  EXPECT_EQ(zl->count("enter:crate"), 0);
+  EXPECT_EQ(pl->count("enter:crate"), 1);
+  EXPECT_EQ(pl->count("enter:player"), 0);
+  EXPECT_EQ(pl->count("enter:zone"), 0) << "two static triggers never meet";
+}
+
+TEST_F(PhysicsFixture, ChildColliderBelongsToTheBodyAndFollowsItsPose) {
+  ground();
+  GameObject& truck = object("truck", Vec3(0, 0.5f, 0));
+  collider(truck, ColliderShape::Box, Vec3(2, 1, 4));
+  body(truck, 100).freezeRotationXZ = true;
+  auto* tl = truck.addComponent<TriggerLog>();
+  GameObject& arm = object("arm", Vec3(0, 0.5f, 3), &truck);
+  GameObject& bucket = object("bucket", Vec3(0, 1.5f, 4), &arm);
+  bucket.setLocalPosition(Vec3(0, 0, 2));
+  collider(bucket, ColliderShape::Sphere, Vec3(0.6f), true);
+  auto* bkl = bucket.addComponent<TriggerLog>();
+  GameObject& pile = object("pile", Vec3(0, 1, 5));
+  collider(pile, ColliderShape::Box, Vec3(1));  // static, touched only by the bucket
+  steps(5);
+  EXPECT_EQ(world->bodyCount(), 1u);
+  EXPECT_EQ(bkl->count("enter:pile"), 1);
+  EXPECT_EQ(tl->count("enter:pile"), 1) << "the body's object hears its part's contacts";
+  EXPECT_EQ(bkl->count("enter:truck"), 0) << "never the own body";
+  // Posing the arm (no physics of its own) takes the bucket out of the pile.
+  arm.setLocalRotation(glm::angleAxis(glm::radians(-60.0f), Vec3(1, 0, 0)));
+  steps(2);
+  EXPECT_EQ(bkl->count("exit:pile"), 1);
+  // A solid child collider also moves with the body: the truck rests on it.
+  EXPECT_NEAR(truck.position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsFixture, MovingTheTransformMovesTheBody) {
+  ground();
+  GameObject& box = object("box", Vec3(0, 0.5f, 0));
+  collider(box, ColliderShape::Box, Vec3(1));
+  Rigidbody& rb = body(box);
+  steps(5);
+  box.setPosition(Vec3(10, 0.5f, -4));
+  steps(3);
+  EXPECT_NEAR(box.position().x, 10, 1e-3f);
+  EXPECT_NEAR(box.position().z, -4, 1e-3f);
+  rb.teleport(Vec3(-2, 3, 0), Quat(1, 0, 0, 0));
+  steps(1);
+  EXPECT_NEAR(box.position().x, -2, 1e-3f);
+  EXPECT_GT(box.position().y, 2.5f);
+}
+
+TEST_F(PhysicsFixture, SetVelocityZeroStops) {
+  world->gravity = Vec3(0);
+  GameObject& box = object("box", Vec3(0));
+  collider(box, ColliderShape::Box, Vec3(1));
+  Rigidbody& rb = body(box);
+  rb.linearDamping = 0;
+  rb.setVelocity(Vec3(3, 0, 0));
+  steps(10);
+  EXPECT_NEAR(box.position().x, 0.6f, 1e-3f);
+  EXPECT_NEAR(rb.velocity().x, 3, 1e-3f);
+  rb.setVelocity(Vec3(0));
+  steps(10);
+  EXPECT_NEAR(box.position().x, 0.6f, 1e-3f);
+  EXPECT_EQ(rb.velocity(), Vec3(0));
+}
+
+TEST_F(PhysicsFixture, KinematicBodyFollowsItsObject) {
+  world->gravity = Vec3(0);
+  GameObject& door = object("door", Vec3(0));
+  collider(door, ColliderShape::Box, Vec3(1));
+  body(door).isKinematic = true;
+  GameObject& zone = object("zone", Vec3(5, 0, 0));
+  collider(zone, ColliderShape::Box, Vec3(1), true);
+  auto* zl = zone.addComponent<TriggerLog>();
+  steps(2);
+  EXPECT_TRUE(zl->lines.empty());
+  door.setPosition(Vec3(5, 0, 0));
+  steps(2);
+  EXPECT_EQ(zl->count("enter:door"), 1);
+  EXPECT_EQ(door.position(), Vec3(5, 0, 0));
+}
+
+TEST_F(PhysicsFixture, NoStepWhileGameTimeIsFrozen) {
+  ground();
+  GameObject& box = object("box", Vec3(0, 3, 0));
+  collider(box, ColliderShape::Box, Vec3(1));
+  body(box);
+  steps(2);
+  const float y = box.position().y;
+  e->setTimeScale(0);
+  steps(10);
+  EXPECT_EQ(box.position().y, y);
+}
+
+TEST_F(PhysicsFixture, RaycastHitsStaticGroundNotTriggers) {
+  ground();
+  GameObject& zone = object("zone", Vec3(0, 1, 0));
+  collider(zone, ColliderShape::Box, Vec3(4), true);
+  Vec3 hit;
+  ASSERT_TRUE(world->raycast(Vec3(0, 10, 0), Vec3(0, -10, 0), hit));
+  EXPECT_NEAR(hit.y, 0, 1e-4f);
+}
