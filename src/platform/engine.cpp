@@ -190,6 +190,8 @@ Component* GameObject::addComponent(const TypeInfo& type) { return engine_->addC
 // ---- Engine ------------------------------------------------------------------------------
 
 Engine::Engine(dev::Services& s) : services(s) {
+  static uint64_t engines = 0;
+  serial_ = ++engines;
   gCurrent = this;
   Registry::get().finalize();
   objs_.reserve(1024);

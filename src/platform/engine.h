@@ -93,6 +93,9 @@ class Engine {
 
   static Engine& current();
   static Engine* currentOrNull();
+  // Distinct for every engine of the process, so statics that hold handles can tell
+  // a handle of an earlier engine from one of this engine.
+  uint64_t serial() const { return serial_; }
 
   // ---- the frame -------------------------------------------------------------
   void frame(double realDelta);
@@ -269,6 +272,7 @@ class Engine {
   bool quitRequested_ = false;
   bool shutDown_ = false;
   bool unloading_ = false;
+  uint64_t serial_ = 0;
 };
 
 template <class T>
