@@ -115,7 +115,7 @@ def excavator():
                   comps=[mesh("box", DARK, "tracks", tiling=[1, 4]), {"type": "spining", "scrollSpeed": 0.3}])
               for side, x in (("Left", -1.15), ("Right", 1.15))]
     return obj("Crane", tag="Player", comps=[
-        {"type": "VehicleController", "kind": "Tracked", "topSpeed": 14, "reverseSpeed": 5, "acceleration": 8,
+        {"type": "VehicleController", "kind": "Tracked", "topSpeed": 8, "reverseSpeed": 4, "acceleration": 8,
          "turnRate": 70, "brakeDeceleration": 14},
         {"type": "Rigidbody", "mass": 2000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
         box_collider((2.8, 1.5, 4.2), center=(0, 0.85, 0), layer="Vehicle"),
@@ -128,8 +128,6 @@ def excavator():
         obj("Counterweight", pos=(0, 1.55, -1.75), scale=(2.3, 0.7, 0.8), comps=[mesh("box", "#d19c04")]),
         obj("Exhaust", pos=(0.8, 2.1, -1.2), scale=(0.12, 0.8, 0.12), comps=[mesh("cylinder", DARK)]),
         arm_mount,
-        obj("star", pos=(0, 4.5, 0), comps=[{"type": "ParticleSystem", "burst": 40, "lifetime": 1.2, "speed": 4,
-                                             "size": 0.25, "gravity": -2, "color": "#fff27a", "endColor": "#ff9a1f00"}]),
     ])
 
 
@@ -141,7 +139,7 @@ def truck():
             wheels.append(obj("Wheel%s%d" % (side, i), pos=(x, 0.5, z), rot=(0, 0, 90), scale=(1.0, 0.4, 1.0),
                               comps=[mesh("cylinder", DARK, "tracks"), {"type": "spining", "scrollSpeed": 0.6}]))
     return obj("Truck", tag="Player", comps=[
-        {"type": "VehicleController", "kind": "Wheeled", "topSpeed": 20, "reverseSpeed": 6, "acceleration": 7,
+        {"type": "VehicleController", "kind": "Wheeled", "topSpeed": 14, "reverseSpeed": 5, "acceleration": 7,
          "turnRate": 50, "brakeDeceleration": 14},
         {"type": "Rigidbody", "mass": 3000, "freezeRotationXZ": True, "centerOfMass": [0, 0.7, 0]},
         box_collider((2.6, 1.8, 6.4), center=(0, 1.1, 0), layer="Vehicle"),
@@ -379,6 +377,8 @@ def rig():
         obj("rigid_bike", comps=[{"type": "BrakeRelay"}]),
         obj("pickdropmp3", comps=[{"type": "AudioSource", "clip": "pickdrop", "volume": 0.9}]),
         obj("CraneControls", comps=[{"type": "craneControls"}]),
+        obj("star", pos=(0, 4, 0), comps=[{"type": "ParticleSystem", "burst": 40, "duration": 0.5, "lifetime": 1.2, "speed": 5,
+                                           "size": 0.3, "gravity": -3, "color": "#fff27a", "endColor": "#ff9a1f00"}]),
     ])
 
 
