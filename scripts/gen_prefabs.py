@@ -82,7 +82,9 @@ def arm():
             scale=(0.28, 0.14, 0.5), comps=[mesh("box", "#b5462f", "brick")]) for i in range(6)])
     bucket = obj("Bucket", pos=(0, -0.55, 0.25), comps=[
         {"type": "Rigidbody", "isKinematic": True, "mass": 1},
-        box_collider((1.4, 1.1, 1.3), layer="Bucket", trigger=True, mask=["Pile", "DropArea", "TruckBed"]),
+        # The bucket sees what it works on and the ground (a load tipped onto the
+        # ground is a wrong tip), never the dig zones or the vehicles.
+        box_collider((1.4, 1.1, 1.3), layer="Bucket", trigger=True, mask=["Pile", "DropArea", "TruckBed", "Ground"]),
         {"type": "hookController"},
         {"type": "bricksController", "bricks": "~/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/TopMount/tooltop/BucketFrame/Bucket/BricksLoad"},
     ], children=[

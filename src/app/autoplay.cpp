@@ -341,8 +341,9 @@ const bool kRegistered = [] {
                   ActionResult r;
                   r.waitUntil = [&e, pilot, name] {
                     GameObject* t = e.find(name);
-                    // Reaching a marker may end it (destroyed, or deactivated by the step it caused).
-                    if (!t || pilot->driveTo(t->position(), 1.0f)) {
+                    // Reaching a marker may end it (destroyed, or deactivated by the step it caused),
+                    // and so does a frozen game (a dialog).
+                    if (!t || e.time.timeScale() == 0 || pilot->driveTo(t->position(), 1.0f)) {
                       pilot->releaseAll();
                       return true;
                     }
