@@ -99,9 +99,11 @@ TEST_F(Arm, MovingFlagFollowsTheDrivenVehiclesSpeed) {
     eng::Vec3 v;
     bool moving;
   } cases[] = {{{0.3f, 0, 0}, false}, {{0, 0, 0.31f}, true}, {{0, 0, 0}, false}, {{0.2f, 0, 0.25f}, true}};
+  // Read straight after the write: a frame would let the idle vehicle brake itself.
+  auto* arm = e.find("CraneControls")->getComponent<game::craneControls>();
   for (auto& c : cases) {
     body->setVelocity(c.v);
-    frames(1);
+    arm->update();
     EXPECT_EQ(gm().startWheelSpining, c.moving) << c.v.x << " " << c.v.z;
   }
 }

@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedLoss,
                          ::testing::Values(Run{"lose_timeout.script", "the countdown runs out"},
                                            Run{"lose_hazard.script", "the excavator drives into a hazard"},
                                            Run{"lose_wrong_tip.script", "sand tipped onto the ground in a truck level"}),
-                         [](const auto& info) {
-                           std::string n = info.param.script;
+                         [](const auto& p) {
+                           std::string n = p.param.script;
                            return n.substr(0, n.find('.'));
                          });
 
