@@ -158,9 +158,10 @@ def truck():
             {"type": "Rigidbody", "isKinematic": True, "mass": 1},
             box_collider((2.6, 1.8, 4.2), layer="TruckBed", trigger=True, mask=["Bucket"]),
         ]),
-        obj("TruckCamera", pos=(0, 6, -11), comps=[
-            {"type": "Camera", "depth": -5, "fieldOfView": 60},
-            {"type": "FollowCamera", "target": "~", "distance": 13, "height": 6.5},
+        # Rides on the truck, so it needs no follow logic; the level's own cameras
+        # (higher depth) win while they are active.
+        obj("TruckCamera", pos=(0, 6.5, -12), rot=(18, 0, 0), comps=[
+            {"type": "Camera", "depth": -5, "fieldOfView": 60, "farClip": 600},
         ]),
     ])
 
