@@ -290,7 +290,13 @@ namespace {
 
 int runAutoplay(Session& s) {
   const std::string& which = s.options().autoplay;
-  if (which.empty()) return s.runHeadless();
+  if (which.empty()) {
+    if (const int n = s.options().level; n >= 1 && n <= 8) {  // --level: straight into the gameplay scene
+      game::GameManager::Instance().CurrentLevel = n;
+      s.engine().loadScene(kGameplayScene);
+    }
+    return s.runHeadless();
+  }
   std::vector<int> levels;
   if (which == "all" || which == "demo") {
     for (int i = 1; i <= 8; ++i) levels.push_back(i);
