@@ -81,7 +81,6 @@ def arm():
         obj("Brick%d" % i, pos=(-0.3 + 0.3 * (i % 3), 0.1 * (i // 3), 0.15 * (i % 2)),
             scale=(0.28, 0.14, 0.5), comps=[mesh("box", "#b5462f", "brick")]) for i in range(6)])
     bucket = obj("Bucket", pos=(0, -0.55, 0.25), comps=[
-        {"type": "Rigidbody", "isKinematic": True, "mass": 1},
         # The bucket sees what it works on and the ground (a load tipped onto the
         # ground is a wrong tip), never the dig zones or the vehicles.
         box_collider((1.4, 1.1, 1.3), layer="Bucket", trigger=True, mask=["Pile", "DropArea", "TruckBed", "Ground"]),
@@ -155,8 +154,7 @@ def truck():
         obj("BedWallR", pos=(1.2, 1.6, -1.1), scale=(0.1, 0.9, 4.0), comps=[mesh("box", "#9a9fa4")]),
         obj("BedWallBack", pos=(0, 1.6, -3.05), scale=(2.5, 0.9, 0.1), comps=[mesh("box", "#9a9fa4")]),
         obj("LoadingArea", tag="TruckLoadingArea", pos=(0, 2.1, -1.1), comps=[
-            {"type": "Rigidbody", "isKinematic": True, "mass": 1},
-            box_collider((2.6, 1.8, 4.2), layer="TruckBed", trigger=True, mask=["Bucket"]),
+                box_collider((2.6, 1.8, 4.2), layer="TruckBed", trigger=True, mask=["Bucket"]),
         ]),
         # Rides on the truck, so it needs no follow logic; the level's own cameras
         # (higher depth) win while they are active.
