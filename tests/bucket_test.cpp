@@ -207,3 +207,31 @@ TEST_F(Bucket, BricksWrongTipLosesThroughBothComponentsInTwoPartLevels) {
 
 }  // namespace
 }  // namespace testing_excavator
+
+namespace testing_excavator {
+namespace {
+
+TEST_F(Bucket, FadeRunsInThenOutAndNeverStaysDarkWhenTheBucketGoes) {
+  level(1);
+  auto& pileObj = tagged("SandPile", "sand");
+  top->setValue(0);
+  touch(pileObj);
+  frames(30);  // 0.5 s: faded in
+  EXPECT_EQ(fade->opacity(), 1.0f);
+  frames(90);  // past 0.9 s + 0.8 s
+  EXPECT_EQ(fade->opacity(), 0.0f);
+
+  // Again, but the excavator leaves the scene while the screen is dark.
+  auto& b2 = e.createObject("Bucket2");
+  auto* hook2 = b2.addComponent<game::hookController>();
+  e.sendTrigger(b2, pileObj, eng::Engine::TriggerPhase::Stay);
+  ASSERT_TRUE(hook2->once);
+  frames(30);
+  EXPECT_EQ(fade->opacity(), 1.0f);
+  b2.setActive(false);
+  frames(60);
+  EXPECT_EQ(fade->opacity(), 0.0f);
+}
+
+}  // namespace
+}  // namespace testing_excavator

@@ -17,10 +17,16 @@ eng::Task bricksController::bricksFade() {
   co_await eng::waitSeconds(0.1f);
   eng::ScreenFade* fade = eng::ScreenFade::instance(engine());
   if (!fade) co_return;
-  eng::Ref<eng::ScreenFade> ref(fade);
+  fading_ = fade;
   fade->fadeIn(0.5f);
   co_await eng::waitSeconds(0.6f);
-  if (auto* f = ref.get()) f->fadeOut(0.8f);
+  if (auto* f = fading_.get()) f->fadeOut(0.8f);
+  fading_ = {};
+}
+
+void bricksController::onDisable() {
+  if (auto* f = fading_.get()) f->fadeOut(0.8f);
+  fading_ = {};
 }
 
 void bricksController::onTriggerStay(eng::GameObject& other) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/engine.h"
+#include "platform/packages.h"
 
 namespace game {
 
@@ -11,10 +11,14 @@ class bricksController : public eng::Component {
   eng::ObjectRef bricks;  // the load shown in the bucket
 
   void onTriggerStay(eng::GameObject& other) override;
+  void onDisable() override;
   static void describe(eng::TypeBuilder<bricksController>& b);
 
  private:
   eng::Task bricksFade();
+  // A fade-in whose fade-out is still to come; the sequence dies with the object,
+  // so leaving mid-fade must not leave the screen dark.
+  eng::Ref<eng::ScreenFade> fading_;
   std::vector<eng::GameObject*> scratch_;
 };
 

@@ -23,10 +23,16 @@ const char* levelObjectName(int level) {
 eng::Task hookController::sandFade() {
   eng::ScreenFade* fade = eng::ScreenFade::instance(engine());
   if (!fade) co_return;
-  eng::Ref<eng::ScreenFade> ref(fade);
+  fading_ = fade;
   fade->fadeIn(0.4f);
   co_await eng::waitSeconds(0.9f);
-  if (auto* f = ref.get()) f->fadeOut(0.8f);
+  if (auto* f = fading_.get()) f->fadeOut(0.8f);
+  fading_ = {};
+}
+
+void hookController::onDisable() {
+  if (auto* f = fading_.get()) f->fadeOut(0.8f);
+  fading_ = {};
 }
 
 void hookController::onTriggerStay(eng::GameObject& other) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/engine.h"
+#include "platform/packages.h"
 
 namespace game {
 
@@ -10,10 +10,14 @@ class hookController : public eng::Component {
   bool destCheck = false; // a drop has been counted
 
   void onTriggerStay(eng::GameObject& other) override;
+  void onDisable() override;
   static void describe(eng::TypeBuilder<hookController>& b);
 
  private:
   eng::Task sandFade();
+  // A fade-in whose fade-out is still to come; the sequence dies with the object,
+  // so leaving mid-fade must not leave the screen dark.
+  eng::Ref<eng::ScreenFade> fading_;
 };
 
 }  // namespace game
