@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "device/headless.h"
-#include "platform/packages.h"
-#include "platform/physics_world.h"
+#include "app/session.h"
+#include "physics_fixture.h"
 
 using namespace eng;
+using physics_test::PhysicsFixture;
 
 namespace {
 
@@ -29,49 +29,6 @@ class TriggerLog : public Component {
 EXC_COMPONENT(TriggerLog)
 
 }  // namespace
-
-class PhysicsFixture : public ::testing::Test {
- protected:
-  dev::HeadlessServices services;
-  std::unique_ptr<Engine> e;
-  std::unique_ptr<PhysicsWorld> world;
-
-  void SetUp() override {
-    e = std::make_unique<Engine>(services);
-    e->settings.openInMemory();
-    world = std::make_unique<PhysicsWorld>(*e);
-    e->physics = world.get();
-  }
-  void TearDown() override {
-    world.reset();
-    e.reset();
-  }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) e->frame(0.02);
-  }
-  GameObject& object(const char* name, Vec3 pos, GameObject* parent = nullptr) {
-    GameObject& o = e->createObject(name, parent);
-    o.setPosition(pos);
-    return o;
-  }
-  Collider& collider(GameObject& o, ColliderShape s, Vec3 size, bool trigger = false) {
-    auto* c = o.addComponent<Collider>();
-    c->shape = s;
-    c->size = size;
-    c->isTrigger = trigger;
-    return *c;
-  }
-  Rigidbody& body(GameObject& o, float mass = 1) {
-    auto* r = o.addComponent<Rigidbody>();
-    r->mass = mass;
-    return *r;
-  }
-  GameObject& ground() {
-    GameObject& g = object("ground", Vec3(0));
-    collider(g, ColliderShape::Plane, Vec3(1));
-    return g;
-  }
-};
 
 TEST_F(PhysicsFixture, BoxFallsAndRestsOnTheGround) {
   ground();
@@ -330,4 +287,84 @@ TEST_F(PhysicsFixture, RaycastHitsStaticGroundNotTriggers) {
   Vec3 hit;
   ASSERT_TRUE(world->raycast(Vec3(0, 10, 0), Vec3(0, -10, 0), hit));
   EXPECT_NEAR(hit.y, 0, 1e-4f);
+}
+
+TEST_F(PhysicsFixture, TriggersMeetWhenOneMovesWithABody) {
+  world->gravity = Vec3(0);
+  GameObject& area = object("bounds", Vec3(0, 0, 4));
+  collider(area, ColliderShape::Box, Vec3(2), true);
+  auto* al = area.addComponent<TriggerLog>();
+  GameObject& crane = object("crane", Vec3(0));
+  body(crane).isKinematic = true;
+  GameObject& bucket = object("bucket", Vec3(0, 0, 1), &crane);
+  collider(bucket, ColliderShape::Sphere, Vec3(0.5f), true);
+  auto* cl = crane.addComponent<TriggerLog>();
+  steps(2);
+  EXPECT_TRUE(al->lines.empty());
+  crane.setPosition(Vec3(0, 0, 2.5f));
+  steps(2);
+  EXPECT_EQ(al->count("enter:bucket"), 1);
+  EXPECT_EQ(cl->count("enter:bounds"), 1) << "the bucket's body hears it too";
+}
+
+TEST_F(PhysicsFixture, ABodylessColliderMovedByTheGameCountsAsMoving) {
+  GameObject& zone = object("zone", Vec3(0));
+  collider(zone, ColliderShape::Box, Vec3(2), true);
+  auto* zl = zone.addComponent<TriggerLog>();
+  GameObject& marker = object("marker", Vec3(5, 0, 0));
+  collider(marker, ColliderShape::Box, Vec3(1));
+  steps(2);
+  marker.setPosition(Vec3(0.5f, 0, 0));
+  steps(2);
+  EXPECT_EQ(zl->count("enter:marker"), 1);
+  // Something else appears: the world is rebuilt, the marker stays inside.
+  GameObject& other = object("other", Vec3(-20, 0, 0));
+  collider(other, ColliderShape::Box, Vec3(1));
+  const uint64_t builds = world->rebuildCount();
+  steps(2);
+  EXPECT_GT(world->rebuildCount(), builds);
+  EXPECT_EQ(zl->count("exit:marker"), 0);
+  EXPECT_EQ(zl->count("enter:marker"), 1);
+}
+
+TEST_F(PhysicsFixture, ABodyPutAwayComesBackAtRest) {
+  world->gravity = Vec3(0);
+  GameObject& box = object("box", Vec3(0));
+  collider(box, ColliderShape::Box, Vec3(1));
+  Rigidbody& rb = body(box);
+  rb.linearDamping = 0;
+  rb.setVelocity(Vec3(2, 0, 0));
+  steps(5);
+  box.setActive(false);
+  steps(5);
+  EXPECT_FALSE(rb.simulated());
+  box.setActive(true);
+  steps(5);
+  EXPECT_TRUE(rb.simulated());
+  EXPECT_EQ(rb.velocity(), Vec3(0));
+  EXPECT_NEAR(box.position().x, 0.2f, 1e-4f);
+}
+
+TEST_F(PhysicsFixture, SceneFileBuildsTheWorldAndAReloadStartsAfresh) {
+  const std::string file = std::string(EXC_TEST_DATA) + "/physics_scene.json";
+  for (int load = 0; load < 2; ++load) {
+    ASSERT_TRUE(e->loadSceneFile(file)) << load;
+    steps(1);
+    EXPECT_EQ(world->bodyCount(), 1u);
+    EXPECT_EQ(world->colliderCount(), 5u);
+    GameObject* ex = e->find("excavator");
+    ASSERT_TRUE(ex);
+    steps(300);
+    // Drove out of the spawn, through the zone and up to the fence, and stopped there.
+    EXPECT_GT(ex->position().z, 8.0f) << load;
+    EXPECT_LT(ex->position().z, 12 - 0.25f - 2 + 0.05f) << load;
+    EXPECT_NEAR(ex->position().y, 0.75f, 0.05f);
+  }
+}
+
+TEST(PhysicsSetup, EverySessionGetsAWorld) {
+  ASSERT_TRUE(app::physicsFactory());
+  app::Options o;
+  app::Session s(o);
+  EXPECT_TRUE(PhysicsWorld::of(s.engine()));
 }

@@ -91,16 +91,22 @@ bool VehicleController::isDriven() const { return engine().findObjectOfType<Vehi
 
 Rigidbody* VehicleController::body() const { return body_.get(); }
 
-void VehicleController::awake() {
-  body_ = gameObject().getComponent<Rigidbody>();
-  if (Rigidbody* rb = body_.get()) {
-    // Upright always; the ground does not brake it: grip and brakes are the controller's.
-    rb->freezeRotationXZ = true;
-    rb->friction = 0;
-  } else {
-    engine().log.error("VehicleController on " + gameObject().path() + " has no Rigidbody on its object");
+Rigidbody* VehicleController::ensureBody(bool quiet) {
+  if (Rigidbody* rb = body_.get()) return rb;
+  Rigidbody* rb = gameObject().getComponent<Rigidbody>();
+  if (!rb) {
+    if (!quiet && !missingLogged_) engine().log.error("VehicleController on " + gameObject().path() + " has no Rigidbody on its object");
+    missingLogged_ = missingLogged_ || !quiet;
+    return nullptr;
   }
+  // Upright always; the ground does not brake it: grip and brakes are the controller's.
+  rb->freezeRotationXZ = true;
+  rb->friction = 0;
+  body_ = rb;
+  return rb;
 }
+
+void VehicleController::awake() { ensureBody(true); }  // its Rigidbody may come later
 
 DriveInput* VehicleController::input() {
   DriveInput* in = input_.get();
@@ -112,7 +118,7 @@ DriveInput* VehicleController::input() {
 }
 
 void VehicleController::restart() {
-  Rigidbody* rb = body_.get();
+  Rigidbody* rb = ensureBody();
   if (!rb) return;
   // Keep the heading, drop pitch and roll, lift a little so it does not start inside the ground.
   Vec3 f = gameObject().forward();
@@ -122,7 +128,7 @@ void VehicleController::restart() {
 }
 
 void VehicleController::fullRestart() {
-  Rigidbody* rb = body_.get();
+  Rigidbody* rb = ensureBody();
   GameObject* sp = spawnPoint.get();
   if (!rb || !sp) return;
   rb->teleport(sp->position(), sp->rotation());
@@ -136,7 +142,7 @@ float approach(float v, float target, float step) {
 }  // namespace
 
 void VehicleController::fixedUpdate() {
-  Rigidbody* rb = body_.get();
+  Rigidbody* rb = ensureBody();
   if (!rb) return;
   const float dt = engine().time.fixedDeltaTime;
   if (!isDriven()) {
@@ -233,7 +239,9 @@ void FollowCamera::lateUpdate() {
   back.y = 0;
   back = glm::dot(back, back) > 1e-6f ? glm::normalize(back) : Vec3(0, 0, 1);
   Vec3 want = tp - back * distance + Vec3(0, height, 0);
-  const bool jump = !(last_ == t->id());
+  // A new target, or one that was teleported (a restart), is joined at once instead of chased.
+  const float far = 3 * (distance + height);
+  const bool jump = !(last_ == t->id()) || glm::dot(want - me.position(), want - me.position()) > far * far;
   last_ = t->id();
   Vec3 pos = want;
   if (!jump) {

@@ -52,10 +52,11 @@ class VehicleController : public Component {
 
  private:
   DriveInput* input();
+  Rigidbody* ensureBody(bool quiet = false);
   void drive(Rigidbody& rb, float throttle, float steer, bool brake, float dt);
   Ref<Rigidbody> body_;
   Ref<DriveInput> input_;
-  bool restartHeld_ = false, fullRestartHeld_ = false;
+  bool restartHeld_ = false, fullRestartHeld_ = false, missingLogged_ = false;
 };
 
 // "rigid_bike": relays the brake commands of the driving controls to the driven vehicle.

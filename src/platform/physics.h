@@ -5,8 +5,10 @@
 
 namespace eng {
 
-// Collision layers by name, declared in the scene file's "layer" key of an object.
-// Masks name the layers a collider sees.
+// A collider's layer is a name (Collider.layer); its mask names the layers it sees
+// (empty: all). Two colliders meet when each one's mask holds the other's layer.
+// Colliders on an object without a Rigidbody belong to the nearest ancestor's body
+// and move with it; with none up the chain they are static (kinematic once moved).
 class Rigidbody : public Component {
  public:
   float mass = 1;
@@ -43,7 +45,9 @@ class Collider : public Component {
   std::vector<std::string> mask;  // empty: every layer
   float friction = 0.8f;
   static void describe(TypeBuilder<Collider>& b);
+  // Physics world state.
   void* shape_ = nullptr;
+  bool moved_ = false;  // body-less and moved by the game once: kinematic from then on
 };
 
 }  // namespace eng

@@ -129,7 +129,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::string> layerNames{"Default"};
 
   std::vector<Pair> cur, next;
-  std::vector<Event> events, deferred;
+  std::vector<Event> events, deferred, flushing;
   bool reporting = false;
 
   Impl(Engine& en, PhysicsWorld& s) : e(en), self(s) {
@@ -139,10 +139,12 @@ struct PhysicsWorld::Impl {
     next.reserve(64);
     events.reserve(128);
     deferred.reserve(16);
+    flushing.reserve(16);
   }
   ~Impl() { teardown(); world.reset(); }
 
   void makeWorld() {
+    world.reset();
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     world->setGravity(toBt(self.gravity));
     // Static objects never move by themselves; the ones we move get their box updated by hand.
@@ -176,8 +178,10 @@ struct PhysicsWorld::Impl {
       c->comp->shape_ = nullptr;
     }
     for (auto& b : bodies) {
-      b->comp->velocity_ = toGl(b->rb->getLinearVelocity());
-      b->comp->angular_ = toGl(b->rb->getAngularVelocity());
+      // A body put away (object deactivated, component disabled) comes back at rest.
+      const bool keeps = b->comp->isActiveAndEnabled();
+      b->comp->velocity_ = keeps ? toGl(b->rb->getLinearVelocity()) : Vec3(0.0f);
+      b->comp->angular_ = keeps ? toGl(b->rb->getAngularVelocity()) : Vec3(0.0f);
       world->removeRigidBody(b->rb.get());
       b->comp->body_ = nullptr;
     }
@@ -236,6 +240,7 @@ struct PhysicsWorld::Impl {
       en->obj = &c->gameObject();
       en->owner = ownerOf(*en->obj);
       en->trigger = c->isTrigger;
+      en->moving = c->moved_;
       en->layers = layerBit(c->layer);
       en->masks = maskBits(*c);
       en->shape = makeShape(*c, lossyScale(en->obj->worldMatrix()));
@@ -387,7 +392,7 @@ struct PhysicsWorld::Impl {
       c.version = v;
       c.object->setWorldTransform(colliderPose(*c.obj, c.comp->center));
       if (!c.owner && !c.moving) {
-        c.moving = true;
+        c.moving = c.comp->moved_ = true;
         setFlags(c);
       }
       world->updateSingleAabb(c.object.get());
@@ -504,11 +509,11 @@ struct PhysicsWorld::Impl {
   }
 
   void flushDeferred() {
-    for (size_t k = 0; k < deferred.size(); ++k) {
-      const Event ev = deferred[k];
-      deliver(ev);
-    }
+    // Exits owed from deactivations; the ones that callbacks cause now wait for the next flush.
+    flushing.swap(deferred);
     deferred.clear();
+    for (const Event& ev : flushing) deliver(ev);
+    flushing.clear();
   }
 
   void deliver(const Event& ev) {
