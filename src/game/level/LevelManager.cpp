@@ -20,8 +20,12 @@ constexpr float kDisableDelay = 0.6f;
 constexpr float kWarnSeconds = 15;
 constexpr eng::Color kWarnColor{1, 0, 0, 1};
 
-bool sandLevel(int n) { return n == 1 || n == 3 || n == 5 || n == 6 || n == 8; }
-bool brickLevel(int n) { return n == 2 || n == 4 || n == 7; }
+// The entry of levelMaterials a level shows: 0 sand, 1 bricks, -1 none.
+int materialEntry(int n) {
+  if (n == 1 || n == 3 || n == 5 || n == 6 || n == 8) return 0;
+  if (n == 2 || n == 4 || n == 7) return 1;
+  return -1;
+}
 bool truckLevel(int n) { return n >= 3 && n <= 8; }
 
 // Destination prompts by level and destination index; null leaves the label as it is.
@@ -59,9 +63,10 @@ const char* digPrompt(int level, int i) {
   }
 }
 
-eng::GameObject* at(const std::vector<eng::ObjectRef>& v, int i) {
-  return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)].get() : nullptr;
+eng::ObjectRef refAt(const std::vector<eng::ObjectRef>& v, int i) {
+  return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : eng::ObjectRef();
 }
+eng::GameObject* at(const std::vector<eng::ObjectRef>& v, int i) { return refAt(v, i).get(); }
 
 }  // namespace
 
@@ -174,7 +179,7 @@ bool LevelManager::checkStartup() {
   if (!PlayerMain) return fault("PlayerMain is not set"), false;
   if (!Game_Elements.Timer) return fault("the Timer dialog element is not set"), false;
   if (!Game_Elements.Instruction_Panel) return fault("the Instruction_Panel dialog element is not set"), false;
-  const int material = sandLevel(Current) ? 0 : brickLevel(Current) ? 1 : -1;
+  const int material = materialEntry(Current);
   if (material >= 0 && !at(levelMaterials, material))
     return fault("levelMaterials has no entry " + std::to_string(material)), false;
   for (std::string_view n : {obj::Alert, obj::MiniMapCircle, obj::Crane, obj::DriveCamera})
@@ -228,8 +233,7 @@ void LevelManager::ActivateLevel() {
 }
 
 void LevelManager::levelMaterialsActivation() {
-  const int n = GameManager::Instance().CurrentLevel;
-  const int entry = sandLevel(n) ? 0 : brickLevel(n) ? 1 : -1;
+  const int entry = materialEntry(GameManager::Instance().CurrentLevel);
   if (entry < 0) return;
   if (eng::GameObject* m = at(levelMaterials, entry))
     m->setActive(true);
@@ -339,8 +343,8 @@ void LevelManager::resetAllValues() {
   setSlider(obj::SliderToolBase, 7);
   setSlider(obj::SliderToolTop, -4);
   setSlider(obj::SliderToolMiddle, 25);
-  setActive(levelMaterials.size() > 0 ? levelMaterials[0] : eng::ObjectRef(), false, "levelMaterials entry 0");
-  setActive(levelMaterials.size() > 1 ? levelMaterials[1] : eng::ObjectRef(), true, "levelMaterials entry 1");
+  setActive(refAt(levelMaterials, 0), false, "levelMaterials entry 0");
+  setActive(refAt(levelMaterials, 1), true, "levelMaterials entry 1");
   GameManager::Instance().donewithDroping = false;
   engine().log.debug("destination count before level checking" + std::to_string(DestinationCount));
   invoke(scene::invoke::disable, kDisableDelay);
@@ -451,24 +455,16 @@ void LevelManager::setttingsButton() {
   setCircle(0);
 }
 
-void LevelManager::manual() {
-  engine().setTimeScale(1);
-  setCircle(1);
-  setActive(settingsDiag, false, "settingsDiag");
-  GameManager::Instance().controlNumber = 1;
-  for (int i = 0; i < 2; ++i)
-    setActive(i < static_cast<int>(manualControls.size()) ? manualControls[static_cast<size_t>(i)] : eng::ObjectRef(), true,
-              "a steering button (manualControls)");
-}
+void LevelManager::manual() { setSteering(1); }
+void LevelManager::accelerometer() { setSteering(2); }
 
-void LevelManager::accelerometer() {
+// Closes the settings dialog with a steering choice; the steering buttons show only for 1.
+void LevelManager::setSteering(int controlNumber) {
   engine().setTimeScale(1);
   setCircle(1);
   setActive(settingsDiag, false, "settingsDiag");
-  GameManager::Instance().controlNumber = 2;
-  for (int i = 0; i < 2; ++i)
-    setActive(i < static_cast<int>(manualControls.size()) ? manualControls[static_cast<size_t>(i)] : eng::ObjectRef(), false,
-              "a steering button (manualControls)");
+  GameManager::Instance().controlNumber = controlNumber;
+  for (int i = 0; i < 2; ++i) setActive(refAt(manualControls, i), controlNumber == 1, "a steering button (manualControls)");
 }
 
 void LevelManager::PauseGame() {

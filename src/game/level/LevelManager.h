@@ -136,6 +136,7 @@ class LevelManager : public eng::Component {
   void setAlert(std::string_view text);
   void setSlider(std::string_view name, float v);
   void setCircle(float scale);
+  void setSteering(int controlNumber);
   void setActive(const eng::ObjectRef& o, bool on, const char* what);
   bool checkStartup();
   // An authoring fault: one error naming what is missing, then back to the main menu.
