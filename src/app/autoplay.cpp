@@ -157,10 +157,10 @@ void LevelPlayer::planArm(bool pick) {
       if (float d = flatLength(g->position() - crane->position()); d < bestD) bestD = d, best = g;
   }
   if (!best) return;
+  // The bed trigger is centred on the load; drop areas and piles stand on the ground.
   Vec3 aim = best->position();
-  if (best->compareTag("TruckLoadingArea")) aim.y += 0.0f;
-  else if (best->compareTag("bounds")) aim.y += 1.2f;
-  else aim.y += 0.9f;
+  if (best->compareTag("bounds")) aim.y += 1.2f;
+  else if (!best->compareTag("TruckLoadingArea")) aim.y += 0.9f;
   // Later attempts aim a little lower and closer.
   aim.y -= 0.35f * static_cast<float>(attempt_);
   const float a = pick ? 0.0f : 60.0f;
@@ -222,8 +222,6 @@ void LevelPlayer::tick() {
         } else {
           if (moveSlider("SliderToolMiddle", targetB_, 25)) moveSlider("SliderToolTop", 85, 90);
         }
-        break;
-      case Arm::Settle:
         break;
     }
     return;

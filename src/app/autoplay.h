@@ -43,7 +43,7 @@ class LevelPlayer {
   void tick();
 
  private:
-  enum class Arm { Idle, Approach, Work, Settle };
+  enum class Arm { Idle, Approach, Work };
   eng::GameObject* activeDestination() const;
   bool loaded() const;
   void planArm(bool pick);
