@@ -119,7 +119,7 @@ def excavator():
         {"type": "VehicleController", "kind": "Tracked", "topSpeed": 8, "reverseSpeed": 4, "acceleration": 8,
          "turnRate": 70, "brakeDeceleration": 14},
         {"type": "Rigidbody", "mass": 2000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
-        box_collider((2.8, 1.5, 4.2), center=(0, 0.85, 0), layer="Vehicle"),
+        box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Vehicle"),  # resting on its tracks
         {"type": "playerCOl"},
         {"type": "dropPlayer"},
     ], children=tracks + [
@@ -143,7 +143,7 @@ def truck():
         {"type": "VehicleController", "kind": "Wheeled", "topSpeed": 14, "reverseSpeed": 5, "acceleration": 7,
          "turnRate": 50, "brakeDeceleration": 14},
         {"type": "Rigidbody", "mass": 3000, "freezeRotationXZ": True, "centerOfMass": [0, 0.7, 0]},
-        box_collider((2.6, 1.8, 6.4), center=(0, 1.1, 0), layer="Vehicle"),
+        box_collider((2.6, 1.8, 6.4), center=(0, 0.9, 0), layer="Vehicle"),  # resting on its wheels
         {"type": "truckController"},
     ], children=wheels + [
         obj("Chassis", pos=(0, 0.8, 0), scale=(2.3, 0.35, 6.2), comps=[mesh("box", DARK)]),
@@ -181,7 +181,7 @@ def pile(kind, pos, name=None):
     if kind == "sand":
         return obj(name or "SandPile", tag="sand", pos=pos, comps=[
             box_collider((3.2, 1.4, 3.2), center=(0, 0.7, 0), layer="Pile", shape="Cylinder"),
-        ], children=[obj("SandMound", pos=(0, 0.0, 0), scale=(3.4, 1.5, 3.4), comps=[mesh("sphere", "#d9b26a", "sand")])])
+        ], children=[obj("SandMound", pos=(0, 0.0, 0), scale=(3.4, 2.8, 3.4), comps=[mesh("sphere", "#d9b26a", "sand")])])
     return obj(name or "BrickPile", tag="bricks", pos=pos, comps=[
         box_collider((3.0, 1.2, 2.2), center=(0, 0.6, 0), layer="Pile"),
     ], children=[obj("Pallet", pos=(0, 0.1, 0), scale=(3.0, 0.2, 2.2), comps=[mesh("box", "#8a6238")]),
