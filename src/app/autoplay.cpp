@@ -250,41 +250,118 @@ void LevelPlayer::tick() {
 
 // ---- whole levels -----------------------------------------------------------------------------
 
-LevelOutcome playLevel(Session& s, int level, long frameLimit) {
-  eng::Engine& e = s.engine();
-  const double dt = 1.0 / s.options().fps;
-  LevelOutcome out;
-  out.level = level;
-  game::GameManager::Instance().CurrentLevel = level;
-  e.loadScene(kGameplayScene);
-  for (int i = 0; i < 10 && (e.activeSceneIndex() != kGameplayScene || !e.find("GameManager")); ++i) s.step(dt);
-  s.step(dt);  // the level director's start
-  const double start = e.time.time();
-  LevelPlayer player(e);
-  for (long f = 0; f < frameLimit; ++f) {
-    player.tick();
-    if (!s.step(dt)) break;
-    if (e.find("LevelComplete") || e.find("FinalComplete")) {
-      out.won = true;
-      break;
+Autoplayer::Autoplayer(Session& s, std::vector<int> levels, double pauseSeconds)
+    : s_(s), levels_(std::move(levels)), pause_(pauseSeconds) {}
+Autoplayer::~Autoplayer() = default;
+
+bool Autoplayer::allWon() const {
+  for (auto& o : outcomes_)
+    if (!o.won) return false;
+  return outcomes_.size() == levels_.size();
+}
+
+void Autoplayer::finishLevel(bool won, std::string reason) {
+  eng::Engine& e = s_.engine();
+  LevelOutcome o;
+  o.level = levels_[next_];
+  o.won = won;
+  o.reason = std::move(reason);
+  o.seconds = e.time.time() - start_;
+  outcomes_.push_back(o);
+  if (player_) player_->tick();  // lets go of the buttons
+  player_.reset();
+  if (onLevelEnd) onLevelEnd(o);
+  phase_ = Phase::Showing;
+  showUntil_ = e.time.unscaledTime() + pause_;
+}
+
+void Autoplayer::beforeFrame() {
+  eng::Engine& e = s_.engine();
+  switch (phase_) {
+    case Phase::Showing:
+      if (e.time.unscaledTime() < showUntil_) return;
+      ++next_;
+      phase_ = Phase::Next;
+      [[fallthrough]];
+    case Phase::Next:
+      if (next_ >= levels_.size()) {
+        phase_ = Phase::Done;
+        return;
+      }
+      game::GameManager::Instance().CurrentLevel = levels_[next_];
+      e.loadScene(kGameplayScene);
+      loadFrame_ = e.time.frameCount();
+      phase_ = Phase::Loading;
+      return;
+    case Phase::Loading:
+      // The switch happens at the end of the requesting frame; the director starts in the next.
+      if (e.time.frameCount() < loadFrame_ + 2 || e.activeSceneIndex() != kGameplayScene) return;
+      player_ = std::make_unique<LevelPlayer>(e);
+      start_ = e.time.time();
+      frames_ = 0;
+      phase_ = Phase::Playing;
+      [[fallthrough]];
+    case Phase::Playing: {
+      if (e.find("LevelComplete") || e.find("FinalComplete")) return finishLevel(true, "");
+      if (e.find("LevelFailed")) {
+        std::vector<game::dropPlayer*> drops;
+        e.findObjectsOfType(drops);
+        bool hazard = false;
+        for (auto* d : drops) hazard = hazard || d->isOnce;
+        GameObject* timer = e.find("Timer_txt");
+        auto* t = timer ? timer->getComponent<eng::Text>() : nullptr;
+        return finishLevel(false, hazard ? "hazard" : (t && t->text() == "00:00") ? "time out" : "wrong tip");
+      }
+      if (++frames_ > frameLimit) return finishLevel(false, "stuck");
+      player_->tick();
+      return;
     }
-    if (e.find("LevelFailed")) {
-      std::vector<game::dropPlayer*> drops;
-      e.findObjectsOfType(drops);
-      bool hazard = false;
-      for (auto* d : drops) hazard = hazard || d->isOnce;
-      GameObject* timer = e.find("Timer_txt");
-      auto* t = timer ? timer->getComponent<eng::Text>() : nullptr;
-      out.reason = hazard ? "hazard" : (t && t->text() == "00:00") ? "time out" : "wrong tip";
-      break;
-    }
+    case Phase::Done:
+      return;
   }
-  if (!out.won && out.reason.empty()) out.reason = "stuck";
-  out.seconds = e.time.time() - start;
-  return out;
+}
+
+LevelOutcome playLevel(Session& s, int level, long frameLimit) {
+  Autoplayer a(s, {level});
+  a.frameLimit = frameLimit;
+  const double dt = 1.0 / s.options().fps;
+  for (;;) {
+    a.beforeFrame();
+    if (a.done() || !s.step(dt)) break;
+  }
+  if (!a.outcomes().empty()) return a.outcomes()[0];
+  LevelOutcome o;
+  o.level = level;
+  o.reason = "quit";
+  return o;
+}
+
+std::vector<int> autoplayLevels(const std::string& which) {
+  std::vector<int> levels;
+  if (which == "all" || which == "demo") {
+    for (int i = 1; i <= 8; ++i) levels.push_back(i);
+    return levels;
+  }
+  int n = 0;
+  try {
+    size_t used = 0;
+    n = std::stoi(which, &used);
+    if (used != which.size()) n = 0;
+  } catch (...) {
+  }
+  if (n >= 1 && n <= 8) levels.push_back(n);
+  return levels;
 }
 
 namespace {
+
+void printOutcome(const LevelOutcome& o) {
+  if (o.won)
+    std::printf("level %d: won in %.1f s\n", o.level, o.seconds);
+  else
+    std::printf("level %d: lost (%s) in %.1f s\n", o.level, o.reason.c_str(), o.seconds);
+  std::fflush(stdout);
+}
 
 int runAutoplay(Session& s) {
   const std::string& which = s.options().autoplay;
@@ -295,36 +372,40 @@ int runAutoplay(Session& s) {
     }
     return s.runHeadless();
   }
-  std::vector<int> levels;
-  if (which == "all" || which == "demo") {
-    for (int i = 1; i <= 8; ++i) levels.push_back(i);
-  } else {
-    int n = 0;
-    try {
-      n = std::stoi(which);
-    } catch (...) {
-    }
-    if (n < 1 || n > 8) {
-      std::fprintf(stderr, "excavator: --autoplay takes a level 1-8 or all, not \"%s\"\n", which.c_str());
-      return 2;
-    }
-    levels.push_back(n);
+  std::vector<int> levels = autoplayLevels(which);
+  if (levels.empty()) {
+    std::fprintf(stderr, "excavator: --autoplay takes a level 1-8 or all, not \"%s\"\n", which.c_str());
+    return 2;
   }
-  bool all = true;
-  for (int n : levels) {
-    const LevelOutcome o = playLevel(s, n);
-    if (o.won)
-      std::printf("level %d: won in %.1f s\n", n, o.seconds);
-    else
-      std::printf("level %d: lost (%s) in %.1f s\n", n, o.reason.c_str(), o.seconds);
-    std::fflush(stdout);
-    all = all && o.won;
+  Autoplayer a(s, std::move(levels));
+  a.onLevelEnd = printOutcome;
+  const double dt = 1.0 / s.options().fps;
+  for (;;) {
+    a.beforeFrame();
+    if (a.done() || !s.step(dt)) break;
   }
   s.finish();
-  return all ? 0 : 1;
+  return a.allWon() ? 0 : 1;
 }
 
+// In a window the player runs inside the window's own loop, with a pause on each result.
+void setupWindowAutoplay(Session& s) {
+  if (s.options().headless || s.options().autoplay.empty()) return;
+  std::vector<int> levels = autoplayLevels(s.options().autoplay);
+  if (levels.empty()) return;
+  auto a = std::make_shared<Autoplayer>(s, std::move(levels), 2.5);
+  a->onLevelEnd = printOutcome;
+  s.beforeFrame = [a, &s] {
+    a->beforeFrame();
+    if (a->done()) s.engine().quit();
+  };
+}
+
+}  // namespace
+
 // ---- script actions ---------------------------------------------------------------------------
+
+namespace {
 
 GameObject* findAny(eng::Engine& e, const std::string& name) {
   if (GameObject* o = e.find(name)) return o;
@@ -337,6 +418,7 @@ GameObject* findAny(eng::Engine& e, const std::string& name) {
 
 const bool kRegistered = [] {
   sessionSetup().run = &runAutoplay;
+  sessionSetup().before = &setupWindowAutoplay;
   auto& a = scriptActions();
   a["drive"] = {1, 1, [](eng::Engine& e, const ScriptLine& l) -> ActionResult {
                   if (!e.find(l.args[0])) return {"no active object named \"" + l.args[0] + "\"", {}, 0};

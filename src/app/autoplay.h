@@ -8,6 +8,8 @@
 //
 // prints "level N: won in S s" or "level N: lost (REASON) in S s" per level and
 // exits 0 only when every level asked for was won.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,8 +67,39 @@ struct LevelOutcome {
   double seconds = 0;  // game time the level took
 };
 
+// Plays levels one after another, a frame at a time: call beforeFrame() before every
+// Session::step. Headless runs loop over it; a window run hangs it on Session::beforeFrame.
+class Autoplayer {
+ public:
+  Autoplayer(Session& s, std::vector<int> levels, double pauseSeconds = 0);
+  ~Autoplayer();
+  void beforeFrame();
+  bool done() const { return phase_ == Phase::Done; }
+  const std::vector<LevelOutcome>& outcomes() const { return outcomes_; }
+  bool allWon() const;
+  std::function<void(const LevelOutcome&)> onLevelEnd;
+  long frameLimit = 60L * 600;  // per level: a stuck player gives up
+
+ private:
+  enum class Phase { Next, Loading, Playing, Showing, Done };
+  void finishLevel(bool won, std::string reason);
+  Session& s_;
+  std::vector<int> levels_;
+  double pause_;
+  size_t next_ = 0;
+  Phase phase_ = Phase::Next;
+  uint64_t loadFrame_ = 0;
+  long frames_ = 0;
+  double start_ = 0, showUntil_ = 0;
+  std::unique_ptr<LevelPlayer> player_;
+  std::vector<LevelOutcome> outcomes_;
+};
+
 // Plays one level from a fresh gameplay scene; `frameLimit` guards against a stuck player.
 LevelOutcome playLevel(Session& s, int level, long frameLimit = 60L * 600);
+
+// "all" (or "demo") or one level number; empty on a bad value.
+std::vector<int> autoplayLevels(const std::string& which);
 
 // Position of the bucket for a slider pose, without moving the arm (planning only).
 eng::Vec3 bucketPositionFor(eng::Engine& e, float base, float middle, float top);
