@@ -61,10 +61,10 @@ def box_collider(size, center=(0, 0, 0), layer="Default", trigger=False, mask=No
 # Arm chain. Each joint's local rotation is written every frame as
 #   ToolBase (270, 0, C), toolMiddle (270, 180, B), tooltop (0, 0, A);
 # the fixed mounts and frames around them turn those into a swing about the
-# body's up axis (C), a boom pitch (B, positive lowers) and a bucket pitch (A,
-# positive tips forward). Rest boom elevation 65 degrees; the stick is fixed
-# 100 degrees below the boom.
-BOOM_LEN, BOOM_ELEV = 4.5, 65.0
+# body's up axis (C, positive to the right), a boom pitch (B, positive raises)
+# and a bucket pitch (A, positive tips forward). At B = 0 the boom stands 15
+# degrees up; the stick is fixed 100 degrees below the boom.
+BOOM_LEN, BOOM_ELEV = 4.5, 15.0
 STICK_LEN, STICK_BEND = 2.5, 100.0
 
 
@@ -95,14 +95,14 @@ def arm():
     ])
     top = obj("TopMount", pos=stick_tip, rot=(0, 90, 0), children=[
         obj("tooltop", children=[obj("BucketFrame", rot=(0, 270, 0), children=[bucket])])])
-    boom_frame = obj("BoomFrame", rot=(270, 0, 270), children=[
+    boom_frame = obj("BoomFrame", rot=(270, 0, 90), children=[
         obj("Boom", pos=boom_mid, rot=(-BOOM_ELEV, 0, 0), scale=(0.45, 0.5, BOOM_LEN + 0.3), comps=[mesh("box", YELLOW)]),
         obj("Stick", pos=stick_mid, rot=(STICK_BEND - BOOM_ELEV, 0, 0), scale=(0.35, 0.4, STICK_LEN + 0.2), comps=[mesh("box", YELLOW)]),
         obj("BoomRam", pos=(0, boom_tip[1] * 0.35, boom_tip[2] * 0.2), rot=(-BOOM_ELEV - 15, 0, 0), scale=(0.18, 0.18, 2.4),
             comps=[mesh("cylinder", STEEL)]),
         top,
     ])
-    middle = obj("MiddleMount", rot=(0, 0, 270), children=[obj("toolMiddle", children=[boom_frame])])
+    middle = obj("MiddleMount", rot=(0, 0, 90), children=[obj("toolMiddle", children=[boom_frame])])
     base = obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=[
         obj("SwingHub", scale=(0.9, 0.3, 0.9), comps=[mesh("cylinder", DARK)]),
         middle,

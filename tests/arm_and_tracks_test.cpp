@@ -33,21 +33,21 @@ TEST_F(Arm, SlidersSwingRaiseAndTipTheBucket) {
     std::printf("middle %4.0f: bucket at (%5.2f, %5.2f, %5.2f)\n", b, p.x, p.y, p.z);
   }
   // The base swings about the body's up axis, to the right for positive values.
-  const eng::Vec3 ahead = bucketAt(0, 40, 0), right = bucketAt(90, 40, 0), left = bucketAt(-90, 40, 0);
+  const eng::Vec3 ahead = bucketAt(0, 10, 0), right = bucketAt(90, 10, 0), left = bucketAt(-90, 10, 0);
   EXPECT_GT(ahead.z, 4.5f);
   EXPECT_NEAR(ahead.x, 0.55f, 0.05f);
   EXPECT_GT(right.x, 4.0f);
   EXPECT_LT(left.x, -3.0f);
   EXPECT_NEAR(ahead.y, right.y, 0.01f);  // a swing keeps the height
-  // The middle slider lowers the boom: higher values bring the bucket down to the ground.
-  float last = 1e9f;
+  // The middle slider raises the boom: low values bring the bucket down to the ground.
+  float last = -1e9f;
   for (float b = 0; b <= 50; b += 5) {
     const float y = bucketAt(0, b, 0).y;
-    EXPECT_LT(y, last) << b;
+    EXPECT_GT(y, last) << b;
     last = y;
   }
-  EXPECT_GT(bucketAt(0, 0, 0).y, 3.0f);
-  EXPECT_LT(bucketAt(0, 50, 0).y, 0.5f);
+  EXPECT_LT(bucketAt(0, 0, 0).y, 0.5f);
+  EXPECT_GT(bucketAt(0, 50, 0).y, 3.0f);
   // The carrying pose holds the bucket clear of the ground, ahead of the cab.
   const eng::Vec3 carry = bucketAt(7, 25, -4);
   EXPECT_GT(carry.y, 1.8f);
@@ -62,7 +62,7 @@ TEST_F(Arm, SlidersSwingRaiseAndTipTheBucket) {
 TEST_F(Arm, ReachAtGroundHeightMatchesTheWorkSpots) {
   // Level prefabs put each target 5.8 m ahead of its work spot (scripts/gen_prefabs.py).
   float best = 1e9f, reach = 0;
-  for (float b = 20; b <= 50; b += 0.5f) {
+  for (float b = 0; b <= 30; b += 0.5f) {
     const eng::Vec3 p = bucketAt(0, b, 0);
     if (std::abs(p.y - 0.8f) < best) best = std::abs(p.y - 0.8f), reach = p.z;
   }

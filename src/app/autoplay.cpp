@@ -176,7 +176,7 @@ void LevelPlayer::planArm(bool pick) {
       const float err = glm::length(bucketPositionFor(e_, c, b, a) - aim);
       if (err < bestErr) bestErr = err, targetC_ = c, targetB_ = b;
     }
-  hoverB_ = std::max(0.0f, targetB_ - (pick ? 12.0f : 6.0f));
+  hoverB_ = std::min(50.0f, targetB_ + (pick ? 12.0f : 6.0f));  // boom a little higher
 }
 
 bool LevelPlayer::moveSlider(const char* name, float target, float rate) {
