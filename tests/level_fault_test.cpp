@@ -69,6 +69,20 @@ TEST(LevelFaults, AMissingObjectDuringPlayIsReportedOnce) {
   EXPECT_EQ(w.e->activeSceneIndex(), 0);
 }
 
+TEST(LevelFaults, AFaultInsideALeavingCommandStillEndsAtTheMenu) {
+  for (const char* command : {"NextLevel", "RetryLevel"}) {
+    SCOPED_TRACE(command);
+    World w;
+    w.load(4, [](game::LevelManager& lm) { lm.Game_Elements.LoadingScreen = eng::ObjectRef(); });
+    w.must("HUD/ArmPanel/SliderToolTop").setName("Top slider");
+    w.send(command);
+    EXPECT_EQ(directorErrors(w), 1);
+    EXPECT_EQ(w.gm().CurrentLevel, 4);
+    w.frame();
+    EXPECT_EQ(w.e->activeSceneIndex(), 0);
+  }
+}
+
 TEST(LevelFaults, AChainLongerThanItsDestinationsIsCaughtAtStart) {
   World w;
   w.load(1, [](game::LevelManager& lm) { lm.Levels[0].Objective = 3; });

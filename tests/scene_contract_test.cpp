@@ -1,4 +1,5 @@
 // The shipped scenes against the scene contract, and the gameplay scene played by commands.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +47,16 @@ TEST(SceneContract, ARenamedAlertIsNamedByTheCheck) {
   auto errors = eng::checkScene(*w.e, copy, 2);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].message.find("missing object \"Alert\""), std::string::npos) << errors[0].text();
+
+  // The same through the command line, as a scene author runs it.
+  if (std::filesystem::exists(EXC_BINARY)) {
+    const std::string out = dir + "/check.txt";
+    const int rc = std::system((std::string(EXC_BINARY) + " --check " + copy + " >" + out + " 2>&1").c_str());
+    EXPECT_NE(rc, 0);
+    std::ifstream report(out);
+    const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("missing object \"Alert\""), std::string::npos) << text;
+  }
   std::filesystem::remove_all(dir);
 }
 

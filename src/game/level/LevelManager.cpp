@@ -111,6 +111,11 @@ void LevelManager::fault(const std::string& what) {
   engine().loadScene(scene::kMainMenu);
 }
 
+// Once a fault has sent the player to the menu, no later command may load another scene.
+void LevelManager::load(int buildIndex) {
+  if (!faulted_) engine().loadScene(buildIndex);
+}
+
 const Level_Data* LevelManager::record() {
   if (Current < 1 || Current > static_cast<int>(Levels.size())) {
     fault("level " + std::to_string(Current) + " is not in the level table (" + std::to_string(Levels.size()) + " levels)");
@@ -166,25 +171,26 @@ void LevelManager::setCircle(float scale) {
 void LevelManager::awake() { StartLevel = 1; }
 
 // Everything the start-up routine touches, checked before anything moves, so a
-// broken scene goes back to the menu instead of half-building a level.
-bool LevelManager::checkStartup() {
-  const Level_Data* r = record();
-  if (!r) return false;
+// broken scene goes back to the menu instead of half-building a level. Returns
+// what is missing, or nothing.
+std::string LevelManager::startProblem() const {
   const std::string level = "level " + std::to_string(Current);
-  if (!r->LevelObject) return fault(level + ": LevelObject is not set"), false;
-  if (!r->SpawnPoint) return fault(level + ": SpawnPoint is not set"), false;
-  const int last = DestinationCount + std::max(r->Objective, 1) - 1;
+  if (Current < 1 || Current > static_cast<int>(Levels.size()))
+    return level + " is not in the level table (" + std::to_string(Levels.size()) + " levels)";
+  const Level_Data& r = Levels[static_cast<size_t>(Current - 1)];
+  if (!r.LevelObject) return level + ": LevelObject is not set";
+  if (!r.SpawnPoint) return level + ": SpawnPoint is not set";
+  const int last = DestinationCount + std::max(r.Objective, 1) - 1;
   for (int i = DestinationCount; i <= last; ++i)
-    if (!destination(i, true)) return false;
-  if (!PlayerMain) return fault("PlayerMain is not set"), false;
-  if (!Game_Elements.Timer) return fault("the Timer dialog element is not set"), false;
-  if (!Game_Elements.Instruction_Panel) return fault("the Instruction_Panel dialog element is not set"), false;
+    if (!at(r.LevelDestinations, i)) return level + " has no destination entry " + std::to_string(i);
+  if (!PlayerMain) return "PlayerMain is not set";
+  if (!Game_Elements.Timer) return "the Timer dialog element is not set";
+  if (!Game_Elements.Instruction_Panel) return "the Instruction_Panel dialog element is not set";
   const int material = materialEntry(Current);
-  if (material >= 0 && !at(levelMaterials, material))
-    return fault("levelMaterials has no entry " + std::to_string(material)), false;
+  if (material >= 0 && !at(levelMaterials, material)) return "levelMaterials has no entry " + std::to_string(material);
   for (std::string_view n : {obj::Alert, obj::MiniMapCircle, obj::Crane, obj::DriveCamera})
-    if (!need(n)) return false;
-  return true;
+    if (!engine().find(n)) return "no active object named \"" + std::string(n) + "\"";
+  return {};
 }
 
 void LevelManager::start() {
@@ -197,7 +203,7 @@ void LevelManager::start() {
   gm.GameStatus.reset();
 
   Current = gm.CurrentLevel;
-  if (!checkStartup()) return;
+  if (const std::string why = startProblem(); !why.empty()) return fault(why);
   const Level_Data& r = Levels[static_cast<size_t>(Current - 1)];
 
   isTimerEnabled = r.isTimeBased;
@@ -363,6 +369,7 @@ void LevelManager::disable() { GameManager::Instance().SecondPart = false; }
 // ---- timer and outcome ------------------------------------------------------------------------
 
 void LevelManager::GameTimer() {
+  if (faulted_) return;
   GameManager& gm = GameManager::Instance();
   if (LevelTime >= 0 && !gm.lost() && Objectives >= 1) LevelTime -= 1;
   eng::Text* label = Game_Elements.Timer_txt.get();
@@ -383,6 +390,7 @@ void LevelManager::GameTimer() {
 }
 
 void LevelManager::OnLevelCheck() {
+  if (faulted_) return;
   setCircle(0);
   const std::string* clip = nullptr;
   if (Objectives <= 0)
@@ -401,6 +409,7 @@ void LevelManager::OnLevelCheck() {
 
 eng::Task LevelManager::OnLevelStatus() {
   co_await eng::waitSeconds(kOutcomeDelay);
+  if (faulted_) co_return;  // the menu is loading; no dialog, no frozen time
   cancelInvoke();
   setActive(SFX_Elements.CoundDownSFX, false, "CoundDownSFX");
   const eng::ObjectRef* dialog;
@@ -425,17 +434,17 @@ void LevelManager::NextLevel() {
   setSlider(obj::SliderToolTop, 40);
   setSlider(obj::SliderToolMiddle, 25);
   engine().setTimeScale(1);
-  if (Current == static_cast<int>(Levels.size())) return;
+  if (faulted_ || Current == static_cast<int>(Levels.size())) return;
   engine().setTimeScale(1);
   ++GameManager::Instance().CurrentLevel;
   setActive(Game_Elements.LoadingScreen, true, "LoadingScreen");
-  engine().loadScene(scene::kGameplay);
+  load(scene::kGameplay);
 }
 
 void LevelManager::RetryLevel() {
   engine().setTimeScale(1);
   setActive(Game_Elements.LoadingScreen, true, "LoadingScreen");
-  engine().loadScene(scene::kGameplay);
+  load(scene::kGameplay);
 }
 
 void LevelManager::MainMenu() {
@@ -444,7 +453,7 @@ void LevelManager::MainMenu() {
   gm.isEnableExacavatorControls = false;
   gm.isnotInRange = false;
   setActive(Game_Elements.LoadingScreen, true, "LoadingScreen");
-  engine().loadScene(scene::kMainMenu);
+  load(scene::kMainMenu);
 }
 
 // ---- in-level menu -------------------------------------------------------------------------

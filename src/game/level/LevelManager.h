@@ -138,9 +138,10 @@ class LevelManager : public eng::Component {
   void setCircle(float scale);
   void setSteering(int controlNumber);
   void setActive(const eng::ObjectRef& o, bool on, const char* what);
-  bool checkStartup();
+  std::string startProblem() const;
   // An authoring fault: one error naming what is missing, then back to the main menu.
   void fault(const std::string& what);
+  void load(int buildIndex);
 
   int Current = 0;
   bool isTimerEnabled = false;
