@@ -139,5 +139,29 @@ TEST_F(Driving, DesktopKeysPressTheSameCommands) {
   EXPECT_GT(top->value(), 40);
 }
 
+TEST_F(Driving, DesktopKeysRespectTheHiddenDrivingCanvas) {
+  controls->gameObject().addComponent<game::DesktopDriveKeys>();
+  auto* canvas = e.createObject("DriveCanvas").addComponent<eng::Canvas>();
+  armButton->interactable = true;
+  armButton->onClick.push_back({});
+  armButton->onClick.back().target = director->gameObject().ref();
+  armButton->onClick.back().command = "levelChecking";
+  e.input.setKey(eng::Key::E, true);
+  frames(1);
+  e.input.setKey(eng::Key::E, false);
+  frames(1);
+  EXPECT_EQ(director->count("levelChecking"), 1);  // E presses the arm button once per press
+  e.input.setKey(eng::Key::W, true);
+  frames(1);
+  EXPECT_TRUE(controls->race);
+  canvas->setEnabled(false);  // the arm panel took the screen
+  e.input.setKey(eng::Key::A, true);
+  frames(1);
+  EXPECT_FALSE(controls->left);
+  e.input.setKey(eng::Key::W, false);  // a held button can still be let go
+  frames(1);
+  EXPECT_FALSE(controls->race);
+}
+
 }  // namespace
 }  // namespace testing_excavator
