@@ -94,6 +94,23 @@ void BM_Level8Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Level8Frame)->Unit(benchmark::kMicrosecond);
 
+// The same scene with nobody at the controls: what the engine, physics and the
+// game's components cost without the built-in player.
+void BM_Level8IdleFrame(benchmark::State& state) {
+  game::GameManager::resetForTests();
+  app::Session s(options());
+  s.engine().log.quiet = true;
+  if (!s.start()) {
+    state.SkipWithError("session did not start");
+    return;
+  }
+  game::GameManager::Instance().CurrentLevel = 8;
+  s.engine().loadScene(2);
+  for (int i = 0; i < 3; ++i) s.step(1.0 / 60);
+  for (auto _ : state) s.step(1.0 / 60);
+}
+BENCHMARK(BM_Level8IdleFrame)->Unit(benchmark::kMicrosecond)->Iterations(6000);  // well inside the countdown
+
 }  // namespace
 
 BENCHMARK_MAIN();
