@@ -164,18 +164,22 @@ void LevelPlayer::planArm(bool pick) {
   // Later attempts aim a little lower and closer.
   aim.y -= 0.35f * static_cast<float>(attempt_);
   const float a = pick ? 0.0f : 60.0f;
+  // The swing turns the bucket about the base joint's vertical axis, so the swing that
+  // faces the target follows from bearings alone; then only the boom needs a search.
+  GameObject* pivot = e_.find("ToolBase");
+  if (!pivot) return;
+  const eng::Quat body = glm::inverse(crane->rotation());
+  auto bearing = [&](const Vec3& p) {
+    const Vec3 d = body * (p - pivot->position());
+    return glm::degrees(std::atan2(d.x, d.z));
+  };
+  targetC_ = std::clamp(bearing(aim) - bearing(bucketPositionFor(e_, 0, 25, a)), -90.0f, 90.0f);
   float bestErr = 1e9f;
-  for (float c = -90; c <= 90; c += 3)
-    for (float b = 0; b <= 50; b += 2) {
-      const float err = glm::length(bucketPositionFor(e_, c, b, a) - aim);
-      if (err < bestErr) bestErr = err, targetC_ = c, targetB_ = b;
-    }
-  const float c0 = targetC_, b0 = targetB_;
-  for (float c = c0 - 3; c <= c0 + 3; c += 0.5f)
-    for (float b = std::max(0.0f, b0 - 2); b <= std::min(50.0f, b0 + 2); b += 0.25f) {
-      const float err = glm::length(bucketPositionFor(e_, c, b, a) - aim);
-      if (err < bestErr) bestErr = err, targetC_ = c, targetB_ = b;
-    }
+  for (float b = 0; b <= 50; b += 1)
+    if (float err = glm::length(bucketPositionFor(e_, targetC_, b, a) - aim); err < bestErr) bestErr = err, targetB_ = b;
+  const float b0 = targetB_;
+  for (float b = std::max(0.0f, b0 - 1); b <= std::min(50.0f, b0 + 1); b += 0.1f)
+    if (float err = glm::length(bucketPositionFor(e_, targetC_, b, a) - aim); err < bestErr) bestErr = err, targetB_ = b;
   hoverB_ = std::min(50.0f, targetB_ + (pick ? 12.0f : 6.0f));  // boom a little higher
 }
 
