@@ -19,9 +19,11 @@ float headingOf(const GameObject& o) {
 class VehicleFixture : public physics_test::PhysicsFixture {
  protected:
   DriveInput* input = nullptr;
+  void (*savedHook_)(bool) = nullptr;
   void SetUp() override {
     PhysicsFixture::SetUp();
     gGearLog.clear();
+    savedHook_ = VehicleController::onReverseChanged;  // the game's hook, put back afterwards
     VehicleController::onReverseChanged = &logGear;
     GameObject& g = object("ground", Vec3(0, -0.5f, 0));
     collider(g, ColliderShape::Box, Vec3(400, 1, 400));
@@ -29,7 +31,7 @@ class VehicleFixture : public physics_test::PhysicsFixture {
     object("rigid_bike", Vec3(0)).addComponent<BrakeRelay>();
   }
   void TearDown() override {
-    VehicleController::onReverseChanged = nullptr;
+    VehicleController::onReverseChanged = savedHook_;
     PhysicsFixture::TearDown();
   }
   VehicleController& vehicle(const char* name, DriveKind kind, Vec3 pos) {

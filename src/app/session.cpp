@@ -106,6 +106,7 @@ bool Session::start() {
 }
 
 bool Session::step(double dt) {
+  if (beforeFrame) beforeFrame();
   if (hasScript_) {
     std::string error;
     if (!script_.advance(*engine_, error)) {

@@ -350,7 +350,12 @@ namespace {
 struct Builder {
   Engine& e;
   LoadContext ctx;
-  std::vector<std::pair<Component*, const json*>> pending;
+  struct Pending {
+    Component* comp;
+    const json* def;
+    ObjectId prefabRoot;  // "~/" in its fields is relative to this instance
+  };
+  std::vector<Pending> pending;
   std::vector<GameObject*> roots;
 
   void object(const json& d, GameObject* parent) {
@@ -417,11 +422,12 @@ struct Builder {
       return;
     }
     Component* comp = e.addComponent(o, *t);
-    pending.push_back({comp, &c});
+    pending.push_back({comp, &c, ctx.prefabRoot});
   }
 
   void fields() {
-    for (auto& [comp, c] : pending) {
+    for (auto& [comp, c, root] : pending) {
+      ctx.prefabRoot = root;
       ctx.file = c->value("__file", "");
       const std::string path = c->value("__path", "");
       if (c->contains("enabled")) {
