@@ -8,7 +8,10 @@ import json
 import math
 import os
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs")
+import sys
+
+# The build runs this into its own folder (see CMakeLists.txt); nothing it writes is kept in git.
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build", "generated", "prefabs")
 
 YELLOW = "#f2b705"
 DARK = "#2b2b2b"
@@ -390,6 +393,7 @@ def write(name, o):
 
 
 if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
     write("excavator", excavator())
     write("truck", truck())
     write("gameplay_rig", rig())

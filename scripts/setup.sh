@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libglfw3-dev libgles-dev libegl-dev libopenal-dev
   nlohmann-json3-dev libstb-dev libglm-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth python3
 )
 
 missing=()

@@ -155,6 +155,15 @@ void Registry::finalize() {
 
 // ---- parsing -----------------------------------------------------------------------------
 
+// Prefabs written by the build (scripts/gen_prefabs.py) come first, then the authored ones.
+std::string prefabFile(const std::string& assetDir, const std::string& name) {
+#ifdef EXC_GENERATED_ASSET_DIR
+  const std::string generated = std::string(EXC_GENERATED_ASSET_DIR) + "/prefabs/" + name + ".json";
+  if (std::ifstream(generated).good()) return generated;
+#endif
+  return assetDir + "/prefabs/" + name + ".json";
+}
+
 namespace {
 
 bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors) {
@@ -267,7 +276,7 @@ struct Parser {
         errors.push_back({file, path + "/prefab", "prefab \"" + name + "\" contains itself"});
         return;
       }
-      const std::string pfile = assetDir + "/prefabs/" + name + ".json";
+      const std::string pfile = prefabFile(assetDir, name);
       json pre;
       if (!readJson(pfile, pre, errors)) {
         errors.back().file = file;
