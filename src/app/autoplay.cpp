@@ -383,6 +383,8 @@ int runAutoplay(Session& s) {
   }
   Autoplayer a(s, std::move(levels));
   a.onLevelEnd = printOutcome;
+  // One line per level; the game's own progress lines only with --trace.
+  if (!s.options().trace) s.engine().log.quietDebug = true;
   const double dt = 1.0 / s.options().fps;
   for (;;) {
     a.beforeFrame();
