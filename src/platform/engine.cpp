@@ -14,6 +14,13 @@ namespace {
 Engine* gCurrent = nullptr;
 
 int64_t toNs(double s) { return static_cast<int64_t>(std::llround(s * 1e9)); }
+// Authored durations are decimal seconds held in floats: 0.2f is 0.200000003 s, which
+// would make a wait of 0.2 s miss the frame at 0.2 s. Round them to whole microseconds.
+int64_t floatSecondsToNs(float s) {
+  if (!(s > 0)) return 0;  // negative and NaN waits are no wait
+  const double us = std::min(static_cast<double>(s), 1e9) * 1e6;
+  return static_cast<int64_t>(std::llround(us)) * 1000;
+}
 
 // Free lists by 64-byte size class for coroutine frames.
 struct FramePool {
@@ -58,7 +65,7 @@ void taskFrameFree(void* p, std::size_t n) noexcept {
 void WaitSeconds::await_suspend(Task::Handle h) const noexcept {
   Engine& e = Engine::current();
   h.promise().wait = WaitKind::Seconds;
-  h.promise().dueNs = e.time.gameNs() + toNs(seconds);
+  h.promise().dueNs = e.time.gameNs() + floatSecondsToNs(seconds);
 }
 void WaitFrame::await_suspend(Task::Handle h) const noexcept {
   h.promise().wait = WaitKind::Frame;
@@ -126,6 +133,11 @@ GameObject* GameObject::findChild(std::string_view path) const {
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {
+  for (const GameObject* a = p; a; a = a->parent())
+    if (a == this) {
+      engine_->log.error("cannot move " + path() + " below " + p->path() + ": it would contain itself");
+      return;
+    }
   const Mat4 world = worldMatrix();
   const Quat worldRot = rotation();
   auto& e = *engine_;
@@ -138,7 +150,14 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
   if (p) {
     parent_ = p->id_.slot;
     p->children_.push_back(id_.slot);
-    scene_ = p->scene_;
+    // The subtree now lives and dies with its new parent's scene (or persists with it).
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      g->scene_ = p->scene_;
+      for (size_t i = 0; i < g->childCount(); ++i) stack.push_back(g->child(i));
+    }
   } else {
     parent_ = UINT32_MAX;
     e.roots_.push_back(id_.slot);
@@ -513,8 +532,8 @@ void Engine::invoke(Component& c, std::string_view method, float delay, float pe
     log.error("Invoke: " + c.type_->name + " has no method " + std::string(method) + " without arguments");
     return;
   }
-  invocations_.push_back({c.id_, cmd, time.gameNs_ + toNs(std::max(0.0f, delay)),
-                          period >= 0 ? std::max<int64_t>(1, toNs(period)) : -1, false});
+  invocations_.push_back({c.id_, cmd, time.gameNs_ + floatSecondsToNs(std::max(0.0f, delay)),
+                          period >= 0 ? std::max<int64_t>(1, floatSecondsToNs(period)) : -1, false});
 }
 
 void Engine::cancelInvoke(Component& c, const std::string_view* method) {
@@ -664,7 +683,7 @@ void Engine::frame(double realDelta) {
   }
 
   // 3. fixed steps, in whole ticks of game time
-  const int64_t stepNs = toNs(time.fixedDeltaTime);
+  const int64_t stepNs = std::max<int64_t>(1000, floatSecondsToNs(time.fixedDeltaTime));
   const int64_t frameStartNs = time.gameNs_;
   time.accumulatorNs_ += dNs;
   int steps = 0;
