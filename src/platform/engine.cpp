@@ -840,13 +840,16 @@ bool Engine::loadSceneNow(int index) {
   return !quitRequested_;
 }
 
-bool Engine::loadSceneFile(const std::string& file, int index) {
+bool Engine::loadSceneFile(const std::string& file, int index, std::vector<LoadError>* errorsOut) {
   unloadScene();
   sceneIndex_ = index;
   ++sceneHandle_;
   std::vector<LoadError> errors;
   if (!instantiateScene(*this, file, errors)) {
-    for (auto& e : errors) log.error(e.text());
+    if (errorsOut)
+      errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
+    else
+      for (auto& e : errors) log.error(e.text());
     return false;
   }
   return true;

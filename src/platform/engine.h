@@ -173,7 +173,8 @@ class Engine {
   const std::string& activeSceneName() const;
   // Loads a scene now (start-up, tests). Returns false with errors logged.
   bool loadSceneNow(int index);
-  bool loadSceneFile(const std::string& file, int index = -1);  // for tests and tools
+  // For tests and tools. With `errorsOut` the problems are handed back instead of logged.
+  bool loadSceneFile(const std::string& file, int index = -1, std::vector<LoadError>* errorsOut = nullptr);
   std::string assetDir;
   // Parsed scene files stay cached: reloading a level does not touch the disk.
   const SceneDef* sceneDef(const std::string& file, std::vector<LoadError>& errors);
