@@ -174,8 +174,13 @@ std::string GameObject::path() const {
 }
 
 Mat4 GameObject::localMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+  // T * R * S written out: same values as the matrix products, without them.
+  Mat4 m = glm::mat4_cast(localRotation_);
+  m[0] *= localScale_.x;
+  m[1] *= localScale_.y;
+  m[2] *= localScale_.z;
+  m[3] = Vec4(localPosition_, 1.0f);
+  return m;
 }
 Mat4 GameObject::worldMatrix() const {
   const GameObject* p = parent();
