@@ -511,6 +511,32 @@ TEST_F(SceneWorld, BackgroundLoadReportsRisingProgressThenSwitches) {
   EXPECT_TRUE(bad->isDone());
 }
 
+eng::Task loadNow(eng::Engine& e) {
+  e.loadSceneNow(1);  // unloads the scene that owns this very sequence
+  journal().push_back("loaded-now");
+  co_await eng::nextFrame();
+  journal().push_back("never");
+}
+eng::Task outer(eng::Engine& e, Recorder& r) {
+  r.startSequence(loadNow(e));  // the inner one unloads both while this one waits for it
+  journal().push_back("outer-after");
+  co_await eng::nextFrame();
+  journal().push_back("never");
+}
+
+TEST_F(SceneWorld, ASequenceMayUnloadItsOwnScene) {
+  Recorder* r = e.find("Level")->getComponent<Recorder>();
+  take();
+  r->startSequence(outer(e, *r));
+  auto j = take();
+  EXPECT_EQ(countOf(j, "loaded-now"), 1);
+  EXPECT_EQ(countOf(j, "outer-after"), 1);
+  EXPECT_EQ(countOf(j, "one:destroy"), 1);
+  run(3);
+  EXPECT_EQ(countOf(take(), "never"), 0);
+  EXPECT_NE(e.find("Other"), nullptr);
+}
+
 TEST_F(SceneWorld, InactiveSceneObjectsAreCreatedWhenFirstActivated) {
   e.buildScenes.push_back({"Three", write("three.json", R"({"objects": [
     {"name": "Hidden", "active": false, "components": [{"type": "Recorder", "label": "h"}]}]})")});

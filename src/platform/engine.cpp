@@ -36,7 +36,21 @@ FramePool& pool() {
 }
 }  // namespace
 
+// Under AddressSanitizer frames go straight to the heap, so a sequence used after
+// it was destroyed is caught instead of landing in a pooled block.
+#if defined(__SANITIZE_ADDRESS__)
+#define EXC_FRAME_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXC_FRAME_POOL 0
+#endif
+#endif
+#ifndef EXC_FRAME_POOL
+#define EXC_FRAME_POOL 1
+#endif
+
 void* taskFrameAlloc(std::size_t n) {
+  if (!EXC_FRAME_POOL) return ::operator new(n);
   const size_t cls = (n + 63) / 64;
   if (cls < 64) {
     auto& l = pool().lists[cls];
@@ -52,7 +66,7 @@ void* taskFrameAlloc(std::size_t n) {
 
 void taskFrameFree(void* p, std::size_t n) noexcept {
   const size_t cls = (n + 63) / 64;
-  if (cls < 64) {
+  if (EXC_FRAME_POOL && cls < 64) {
     try {
       pool().lists[cls].push_back(p);
       return;
@@ -430,10 +444,12 @@ void Engine::destroyNow(GameObject& o) {
       o.children_.pop_back();
   }
   if (physics) physics->objectDestroyed(o);
-  for (auto& c : o.components_) {
-    stopSequences(*c);
-    cancelInvoke(*c, nullptr);
-    if (c->awoken_) c->onDestroy();
+  // By index: an onDestroy may add a component to the object on its way out.
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    stopSequences(c);
+    cancelInvoke(c, nullptr);
+    if (c.awoken_) c.onDestroy();
   }
   for (auto& c : o.components_) freeComponent(*c);
   o.components_.clear();
@@ -568,26 +584,29 @@ void Engine::stopSequences(Component& c) {
   for (auto& s : sequences_) {
     if (s.dead || !(s.comp == c.id_)) continue;
     s.dead = true;
-    if (running_ && running_->h == s.h) continue;  // destroyed once it yields
+    if (isRunning(s.h)) continue;  // destroyed once it yields
     if (s.h) s.h.destroy();
     s.h = {};
   }
+}
+
+bool Engine::isRunning(Task::Handle h) const {
+  return std::find(running_.begin(), running_.end(), h) != running_.end();
 }
 
 // Resumes sequence i; returns true when it has finished or was stopped.
 bool Engine::resumeOne(size_t i) {
   Task::Handle h = sequences_[i].h;
   h.promise().wait = WaitKind::None;
-  Sequence* prevRunning = running_;
-  Sequence me = sequences_[i];
-  running_ = &me;
+  // Every sequence on the stack counts: one may start another that stops or unloads both.
+  running_.push_back(h);
   h.resume();
-  running_ = prevRunning;
+  running_.pop_back();
   // The vector may have grown while it ran: find our entry again by handle.
   for (size_t k = 0; k < sequences_.size(); ++k) {
     Sequence& s = sequences_[k];
     if (s.h != h) continue;
-    if (s.dead || me.dead || h.done()) {
+    if (s.dead || h.done()) {
       h.destroy();
       s.h = {};
       s.dead = true;
@@ -810,6 +829,7 @@ void Engine::unloadScene() {
     Component* c = component(s.comp);
     if (!c || !c->gameObject().persistent()) {
       s.dead = true;
+      if (isRunning(s.h)) continue;  // a sequence loading a scene now: destroyed once it yields
       s.h.destroy();
       s.h = {};
     }

@@ -233,6 +233,7 @@ class Engine {
   void resumeDue();
   void runInvocations();
   bool resumeOne(size_t i);
+  bool isRunning(Task::Handle h) const;
   void endOfFrame();
   void switchScene(int index);
   void unloadScene();
@@ -252,7 +253,7 @@ class Engine {
 
   std::vector<Invocation> invocations_;
   std::vector<Sequence> sequences_;
-  Sequence* running_ = nullptr;
+  std::vector<Task::Handle> running_;  // sequences being resumed, innermost last
 
   std::vector<ObjectId> destroyQueue_;
   std::vector<ComponentId> scratch_;
