@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/dev_tools.h"
 #include "platform/contract.h"
 #include "platform/scene_file.h"
 #include "platform/ui.h"
@@ -66,6 +67,7 @@ Session::Session(const Options& o, std::unique_ptr<dev::Services> services) : op
     auto h = std::make_unique<dev::HeadlessServices>();
     headless_ = h.get();
     if (o.online) h->reachable = dev::Reachability::ViaLocalArea;
+    if (o.location) h->configureLocation(o.location);
     services_ = std::move(h);
   }
   engine_ = std::make_unique<eng::Engine>(*services_);
@@ -99,6 +101,7 @@ bool Session::start() {
     }
     hasScript_ = true;
   }
+  if (opts_.devTools) installDevTools(*engine_);
   return engine_->loadSceneNow(opts_.scene);
 }
 
