@@ -423,6 +423,20 @@ TEST_F(World, HandlesReadEmptyOnceTheirTargetIsGone) {
   EXPECT_FALSE(ref);
   EXPECT_FALSE(cref);
   EXPECT_FALSE(eng::ObjectRef());
+
+  // Using an empty handle goes through the replaceable failure handler.
+  struct Failed {
+    std::string what;
+  };
+  auto previous = eng::setFailureHandler([](const char* what) { throw Failed{what}; });
+  try {
+    (void)ref->name();
+    ADD_FAILURE() << "no failure";
+  } catch (const Failed& f) {
+    EXPECT_EQ(f.what, "empty object handle");
+  }
+  EXPECT_THROW((void)cref->count, Failed);
+  eng::setFailureHandler(previous);
 }
 
 // ---- scenes -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/scene_file.h"
 #include "platform/ui.h"
@@ -87,7 +88,12 @@ void WaitFrame::await_suspend(Task::Handle h) const noexcept {
 }
 bool WaitLoad::await_ready() const noexcept { return !op || op->isDone(); }
 
+namespace {
+FailureHandler gFailure = nullptr;
+}
+FailureHandler setFailureHandler(FailureHandler h) { return std::exchange(gFailure, h); }
 void handleFailure(const char* what) {
+  if (gFailure) gFailure(what);
   std::fprintf(stderr, "fatal: %s\n", what);
   std::abort();
 }

@@ -468,7 +468,7 @@ struct Builder {
         if ((*c)["enabled"].is_boolean()) comp->setEnabled((*c)["enabled"].get<bool>());
         else ctx.error(path + "/enabled", "expected true or false");
       }
-      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, {"type", "enabled"});
+      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, {"type", "enabled", "comment"});
     }
   }
 
