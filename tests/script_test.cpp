@@ -115,6 +115,23 @@ TEST_F(Trace, AFailingScriptLineStopsTheRunWithItsLineNumber) {
   EXPECT_NE(out.find("0.200 error " + (dir / "script.txt").string() + ":2: click: no active object named \"Nobody\""), std::string::npos) << out;
 }
 
+TEST_F(Trace, ASceneThatCannotLoadMidRunFailsTheRun) {
+  write("scenes/build.json", R"({"scenes": [{"name": "Only", "file": "only.json"}, {"name": "Bad", "file": "bad.json"}]})");
+  write("scenes/bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})");
+  write("scenes/only.json", R"({"objects": [{"name": "Loader", "components": [{"type": "Counter"}]}]})");
+  app::Options o;
+  o.headless = true;
+  o.dataDir = (dir / "data").string();
+  o.frames = 10;
+  app::Session s(o);
+  s.engine().assetDir = dir.string();
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  s.engine().loadScene(1);
+  EXPECT_EQ(s.runHeadless(), 1);
+  EXPECT_TRUE(s.engine().sceneLoadFailed());
+}
+
 std::string runBinary(const std::string& args, int& code) {
   std::string out;
   FILE* p = ::popen((std::string(EXC_BINARY) + " " + args + " 2>&1").c_str(), "r");

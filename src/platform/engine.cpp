@@ -856,6 +856,7 @@ void Engine::switchScene(int index) {
   if (!instantiateScene(*this, buildScenes[index].file, errors)) {
     for (auto& e : errors) log.error(e.text());
     log.error("scene " + buildScenes[index].name + " could not be loaded");
+    sceneLoadFailed_ = true;
     quit();
     return;
   }

@@ -98,6 +98,8 @@ class Engine {
   void frame(double realDelta);
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // A scene switch failed (its errors were logged and the game was told to quit).
+  bool sceneLoadFailed() const { return sceneLoadFailed_; }
   void shutdown();  // app quit callbacks, final settings flush
 
   // ---- services ----------------------------------------------------------------
@@ -266,6 +268,7 @@ class Engine {
   std::unordered_map<std::string, std::unique_ptr<SceneDef>> sceneCache_;
   bool instantiating_ = false;
   bool quitRequested_ = false;
+  bool sceneLoadFailed_ = false;
   bool shutDown_ = false;
 };
 
