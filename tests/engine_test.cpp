@@ -523,6 +523,15 @@ TEST_F(SceneWorld, BackgroundLoadReportsRisingProgressThenSwitches) {
 
   auto bad = e.loadSceneAsync(9);
   EXPECT_TRUE(bad->isDone());
+
+  // A newer request replaces a background load; the older one does not hang.
+  auto first = e.loadSceneAsync(0);
+  auto second = e.loadSceneAsync(1);
+  EXPECT_TRUE(first->isDone());
+  e.loadScene(0);
+  run(1);
+  EXPECT_TRUE(second->isDone());
+  EXPECT_NE(e.find("Level"), nullptr);
 }
 
 eng::Task loadNow(eng::Engine& e) {

@@ -775,7 +775,7 @@ void Engine::endOfFrame() {
   if (pendingScene_ >= 0) {
     const int idx = pendingScene_;
     pendingScene_ = -1;
-    pendingAsync_.reset();
+    supersedeAsync();
     switchScene(idx);
   }
 }
@@ -825,8 +825,18 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int index) {
   // Parse now (cached): the frames that follow only report progress.
   std::vector<LoadError> errors;
   sceneDef(buildScenes[index].file, errors);
+  supersedeAsync();
   pendingAsync_ = op;
   return op;
+}
+
+// A newer load request replaces a background load: the old operation reads done, so
+// a sequence waiting for it goes on instead of waiting forever.
+void Engine::supersedeAsync() {
+  if (!pendingAsync_) return;
+  pendingAsync_->progress_ = 1.0f;
+  pendingAsync_->done_ = true;
+  pendingAsync_.reset();
 }
 
 void Engine::unloadScene() {

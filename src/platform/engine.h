@@ -239,6 +239,7 @@ class Engine {
   void endOfFrame();
   void switchScene(int index);
   void unloadScene();
+  void supersedeAsync();
   void snapshot(std::vector<ComponentId>& out) const;
 
   std::vector<ObjSlot> objs_;
