@@ -560,6 +560,28 @@ TEST_F(SceneWorld, ASequenceMayUnloadItsOwnScene) {
   EXPECT_NE(e.find("Other"), nullptr);
 }
 
+eng::Task holdLoad(std::shared_ptr<eng::AsyncOperation> op) { co_await eng::waitLoad(op); }
+eng::Task holdLoadBraced(std::shared_ptr<eng::AsyncOperation> op) { co_await eng::WaitLoad{op}; }
+eng::Task holdCondition(std::shared_ptr<int> token) {
+  auto w = eng::waitUntil([token] { return *token == 0; });
+  co_await w;
+}
+
+TEST_F(World, StoppedWaitsReleaseWhatTheyHoldOnce) {
+  Recorder& r = recorder(make("A"), "a");
+  auto op = std::make_shared<eng::AsyncOperation>();
+  auto token = std::make_shared<int>(1);
+  r.startSequence(holdLoad(op));
+  r.startSequence(holdLoadBraced(op));
+  r.startSequence(holdCondition(token));
+  run(2);
+  EXPECT_GT(op.use_count(), 1);
+  EXPECT_GT(token.use_count(), 1);
+  r.stopAllSequences();
+  EXPECT_EQ(op.use_count(), 1);
+  EXPECT_EQ(token.use_count(), 1);
+}
+
 TEST_F(SceneWorld, InactiveSceneObjectsAreCreatedWhenFirstActivated) {
   e.buildScenes.push_back({"Three", write("three.json", R"({"objects": [
     {"name": "Hidden", "active": false, "components": [{"type": "Recorder", "label": "h"}]}]})")});

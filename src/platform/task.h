@@ -85,8 +85,12 @@ struct WaitFrame {
   void await_suspend(Task::Handle h) const noexcept;
   void await_resume() const noexcept {}
 };
-// WaitUntil and WaitLoad have constructors on purpose: g++ 12 destroys an aggregate
-// temporary in `co_await X{...}` twice, which double-frees what it holds.
+// g++ 12 destroys some temporaries of a co_await expression twice: an aggregate
+// awaiter built in place, and a lambda capturing an owning value by copy. So
+// WaitUntil and WaitLoad have constructors, and a condition whose lambda owns
+// something is named before it is awaited:
+//   auto w = eng::waitUntil([held] { return held->ready; });  co_await w;
+// Lambdas capturing references, pointers or plain numbers can be awaited in place.
 struct WaitUntil {
   explicit WaitUntil(std::function<bool()> c) : cond(std::move(c)) {}
   std::function<bool()> cond;
