@@ -160,6 +160,23 @@ TEST_F(World, CommandsNobodyAnswersAreErrors) {
   EXPECT_EQ(countOf(take(), "off:ping"), 0);
 }
 
+class Vanisher : public eng::Component {
+ public:
+  void ping() { engine().destroyImmediate(gameObject()); }
+  static void describe(eng::TypeBuilder<Vanisher>& b) { b.command("ping", &Vanisher::ping); }
+};
+EXC_COMPONENT(Vanisher)
+
+TEST_F(World, ACommandMayDestroyItsTargetAtOnce) {
+  GameObject& o = make("T");
+  o.addComponent<Vanisher>();
+  recorder(o, "after");
+  take();
+  EXPECT_EQ(e.sendMessage(o, "ping"), 1);
+  EXPECT_EQ(e.find("T"), nullptr);
+  EXPECT_EQ(take(), (std::vector<std::string>{"after:destroy"}));
+}
+
 TEST_F(World, CommandArgumentsPassThroughOrAreRefused) {
   GameObject& o = make("T");
   Recorder& r = recorder(o, "a");

@@ -509,9 +509,11 @@ void Engine::markPersistent(GameObject& o) {
 
 int Engine::sendMessage(GameObject& target, std::string_view name, const Arg& arg) {
   int answered = 0;
+  const ObjectId id = target.id_;
   if (target.activeInHierarchy_) {
-    // Components may be added or removed by a handler: walk by index, re-checking.
-    for (size_t i = 0; i < target.components_.size(); ++i) {
+    // Components may be added by a handler, or the target destroyed at once: walk by
+    // index and re-check that the target is still there.
+    for (size_t i = 0; object(id) && i < target.components_.size(); ++i) {
       Component& c = *target.components_[i];
       const CommandDesc* cmd = c.type_->command(name);
       if (!cmd) continue;
@@ -525,7 +527,7 @@ int Engine::sendMessage(GameObject& target, std::string_view name, const Arg& ar
       cmd->call(c, arg);
     }
   }
-  if (!answered) log.error("SendMessage " + std::string(name) + " has no receiver on " + target.path());
+  if (!answered) log.error("SendMessage " + std::string(name) + " has no receiver on " + (object(id) ? target.path() : std::string("a destroyed object")));
   return answered;
 }
 
@@ -539,9 +541,10 @@ int Engine::sendMessage(std::string_view objectName, std::string_view name, cons
 }
 
 void Engine::sendTrigger(GameObject& receiver, GameObject& other, TriggerPhase phase) {
+  const ObjectId id = receiver.id_;
   for (size_t i = 0; i < receiver.components_.size(); ++i) {
-    // Stop as soon as a callback deactivates the receiver.
-    if (!receiver.activeInHierarchy_) return;
+    // Stop as soon as a callback deactivates or destroys the receiver.
+    if (!object(id) || !receiver.activeInHierarchy_) return;
     Component& c = *receiver.components_[i];
     switch (phase) {
       case TriggerPhase::Enter: c.onTriggerEnter(other); break;
