@@ -629,6 +629,38 @@ TEST_F(World, ShutdownTellsActiveComponentsTheAppQuits) {
   EXPECT_EQ(take(), (std::vector<std::string>{"a:quit"}));
 }
 
+TEST_F(World, WorldTransformsAgreeWithTheMatrices) {
+  struct Case {
+    eng::Vec3 pos, euler, scale;
+  };
+  const Case parents[] = {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {{1, 2, 3}, {0, 90, 0}, {2, 2, 2}}, {{-4, 0, 1}, {30, 45, 10}, {1, 3, 0.5f}}};
+  GameObject* up = nullptr;
+  for (const Case& c : parents) {  // each level below the previous one
+    GameObject& o = make("L", up);
+    o.setLocalPosition(c.pos);
+    o.setLocalEulerAngles(c.euler);
+    o.setLocalScale(c.scale);
+    up = &o;
+  }
+  GameObject& leaf = make("Leaf", up);
+  leaf.setLocalPosition({0.5f, -1, 2});
+  const eng::Vec3 fromMatrix(leaf.worldMatrix()[3]);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(leaf.position()[i], fromMatrix[i], 1e-4f);
+  const eng::Vec3 targets[] = {{0, 0, 0}, {10, -3, 7}, {-2.5f, 8, 0.25f}};
+  for (const eng::Vec3& t : targets) {
+    leaf.setPosition(t);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(leaf.position()[i], t[i], 1e-4f);
+  }
+  const eng::Quat want = eng::eulerToQuat({10, 200, 30});
+  leaf.setRotation(want);
+  EXPECT_NEAR(std::abs(glm::dot(leaf.rotation(), want)), 1.0f, 1e-5f);
+  const eng::Vec3 before = leaf.position();
+  leaf.translate({0, 0, 1});  // one unit along its own forward
+  const eng::Vec3 moved = leaf.position() - before;
+  const eng::Vec3 fwd = leaf.forward();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(moved[i], fwd[i], 1e-4f);
+}
+
 TEST_F(World, ReparentingMovesTheSubtree) {
   GameObject& a = make("A");
   GameObject& b = make("B");

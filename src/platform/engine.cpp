@@ -206,18 +206,25 @@ Mat4 GameObject::worldMatrix() const {
   const GameObject* p = parent();
   return p ? p->worldMatrix() * localMatrix() : localMatrix();
 }
+// Positions go through the chain of local transforms one level at a time (scale,
+// rotate, move; the inverse in reverse), which needs no 4x4 products or inverses.
 Vec3 GameObject::position() const {
-  const GameObject* p = parent();
-  return p ? Vec3(p->worldMatrix() * Vec4(localPosition_, 1.0f)) : localPosition_;
+  Vec3 v = localPosition_;
+  for (const GameObject* p = parent(); p; p = p->parent()) v = p->localPosition_ + p->localRotation_ * (p->localScale_ * v);
+  return v;
 }
+namespace {
+Vec3 intoLocalSpaceOf(const GameObject* o, Vec3 w) {
+  if (!o) return w;
+  w = intoLocalSpaceOf(o->parent(), w);
+  return (glm::inverse(o->localRotation()) * (w - o->localPosition())) / o->localScale();
+}
+}  // namespace
 Quat GameObject::rotation() const {
   const GameObject* p = parent();
   return p ? p->rotation() * localRotation_ : localRotation_;
 }
-void GameObject::setPosition(const Vec3& w) {
-  const GameObject* p = parent();
-  setLocalPosition(p ? Vec3(glm::inverse(p->worldMatrix()) * Vec4(w, 1.0f)) : w);
-}
+void GameObject::setPosition(const Vec3& w) { setLocalPosition(intoLocalSpaceOf(parent(), w)); }
 void GameObject::setRotation(const Quat& w) {
   const GameObject* p = parent();
   setLocalRotation(p ? glm::inverse(p->rotation()) * w : w);
