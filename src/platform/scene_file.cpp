@@ -375,13 +375,13 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
 namespace {
 
 struct Builder {
+  Engine& e;
+  LoadContext ctx;
   struct Pending {
     Component* comp;
     const json* def;
-    ObjectId prefabRoot;  // for "~" references of its fields
+    ObjectId prefabRoot;  // "~/" in its fields is relative to this instance
   };
-  Engine& e;
-  LoadContext ctx;
   std::vector<Pending> pending;
   std::vector<GameObject*> roots;
   GameObject* rootParent = nullptr;

@@ -190,8 +190,8 @@ void Ui::visit(GameObject& o, const Rect2& parentRect, float scale, const std::f
 
 void Ui::forEachVisible(const std::function<void(const Visit&)>& fn) {
   canvases_.clear();
-  e_.findObjectsOfType<Canvas>(allCanvases_);  // kept between calls: drawn every frame
-  for (Canvas* c : allCanvases_) {
+  e_.findObjectsOfType<Canvas>(canvasScratch_);
+  for (Canvas* c : canvasScratch_) {
     if (!c->enabled()) continue;
     // Nested canvases are drawn with their parent canvas.
     bool nested = false;
