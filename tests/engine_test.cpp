@@ -94,6 +94,32 @@ TEST_F(World, TimeScaleZeroFreezesGameTimeButNotUnscaledTime) {
   EXPECT_EQ(countOf(thawed, "a:fixed"), 10);  // 0.2 s of fixed steps of 0.02 s
 }
 
+TEST_F(World, TimeScaleStaysInRange) {
+  const float bad[] = {-1.0f, std::nanf(""), 1000.0f};
+  for (float v : bad) {
+    errors.clear();
+    e.setTimeScale(v);
+    EXPECT_EQ(errorCount(), 1) << v;
+    EXPECT_GE(e.time.timeScale(), 0.0f);
+    EXPECT_LE(e.time.timeScale(), 100.0f);
+  }
+  const double before = e.time.time();
+  e.setTimeScale(-5);
+  run(3);
+  EXPECT_EQ(e.time.time(), before);
+}
+
+TEST_F(World, HandlesFollowTheLiveEngine) {
+  GameObject& o = make("A");
+  eng::ObjectRef ref = o.ref();
+  {
+    eng::Engine other(services);
+    other.settings.openInMemory();
+    other.frame(0.1);
+  }
+  EXPECT_EQ(ref.get(), &o);  // back to this engine once the other one is gone
+}
+
 TEST_F(World, FixedStepsFollowGameTimeInWholeTicks) {
   recorder(make("A"), "a");
   struct Case {

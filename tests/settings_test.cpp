@@ -42,6 +42,8 @@ TEST_F(World, SettingsRoundTripThroughAnAtomicWrite) {
   back.open(data.string(), &e.log);
   EXPECT_EQ(back.values(), s.values());
   EXPECT_EQ(back.get("level"), 6);
+  back.set("bad \xff key", 1);  // not UTF-8: written, not thrown on
+  EXPECT_TRUE(back.flush());
   back.deleteAll();
   back.flush();
   eng::Settings empty;

@@ -13,6 +13,10 @@ namespace eng {
 
 namespace {
 Engine* gCurrent = nullptr;
+std::vector<Engine*>& liveEngines() {
+  static std::vector<Engine*> v;
+  return v;
+}
 
 int64_t toNs(double s) { return static_cast<int64_t>(std::llround(s * 1e9)); }
 // Authored durations are decimal seconds held in floats: 0.2f is 0.200000003 s, which
@@ -242,6 +246,7 @@ Component* GameObject::addComponent(const TypeInfo& type) { return engine_->addC
 
 Engine::Engine(dev::Services& s) : services(s) {
   gCurrent = this;
+  liveEngines().push_back(this);
   Registry::get().finalize();
   objs_.reserve(1024);
   comps_.reserve(2048);
@@ -263,7 +268,10 @@ Engine::~Engine() {
   for (uint32_t slot : std::vector<uint32_t>(roots_))
     if (objs_[slot].ptr) destroyNow(*objs_[slot].ptr);
   ui.reset();
-  if (gCurrent == this) gCurrent = nullptr;
+  // Handles go back to the engine made before this one (tests build short-lived ones).
+  auto& live = liveEngines();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (gCurrent == this) gCurrent = live.empty() ? nullptr : live.back();
 }
 
 Engine& Engine::current() {
@@ -273,6 +281,10 @@ Engine& Engine::current() {
 Engine* Engine::currentOrNull() { return gCurrent; }
 
 void Engine::setTimeScale(float v) {
+  if (!(v >= 0) || v > 100) {  // game time never runs backwards (NaN included)
+    log.error("time scale " + std::to_string(v) + " is out of range 0-100");
+    v = std::clamp(v >= 0 ? v : 0.0f, 0.0f, 100.0f);
+  }
   if (v == time.timeScale_) return;
   time.timeScale_ = v;
   if (trace) trace->timeScale(v);

@@ -97,7 +97,8 @@ bool Settings::flush() {
   }
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  const std::string text = j.dump(2) + "\n";
+  // Keys that are not valid UTF-8 are written with replacement characters, not thrown on.
+  const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   const std::string tmp = path_ + ".tmp";
   bool ok = false;
   if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
