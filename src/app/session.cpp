@@ -130,6 +130,7 @@ int Session::runHeadless() {
     if (hasScript_ && script_.finished() && limit < 0) break;
   }
   finish();
+  if (engine_->sceneLoadFailed()) failed_ = true;  // a level that cannot load fails the run
   return failed_ ? (exitCode ? exitCode : 1) : exitCode;
 }
 
