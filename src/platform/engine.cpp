@@ -348,6 +348,7 @@ Component* Engine::addComponent(GameObject& o, const TypeInfo& type) {
   c->object_ = &o;
   c->type_ = &type;
   c->id_ = {slot, comps_[slot].gen};
+  c->seq_ = nextSeq_++;
   comps_[slot].ptr = c.get();
   Component* raw = c.get();
   o.components_.push_back(std::move(c));
@@ -361,6 +362,7 @@ Component* Engine::addComponent(GameObject& o, const TypeInfo& type) {
 void Engine::awakeComponent(Component& c) {
   if (c.awoken_) return;
   c.awoken_ = true;
+  if (!c.started_) pending_.insert(c);
   c.awake();
   if (component(c.id_) == &c && c.enabled() && c.gameObject().activeInHierarchy()) c.onEnable();
 }
@@ -696,6 +698,69 @@ void Engine::snapshot(std::vector<ComponentId>& out) const {
   out.insert(out.end(), order_.begin(), order_.end());
 }
 
+void Engine::CallList::insert(const Component& c) {
+  // Almost always the newest component: an append.
+  auto at = v.end();
+  if (!v.empty() && v.back().seq > c.seq_)
+    at = std::upper_bound(v.begin(), v.end(), c.seq_, [](uint64_t s, const Entry& e) { return s < e.seq; });
+  const size_t pos = static_cast<size_t>(at - v.begin());
+  v.insert(at, Entry{c.seq_, c.id_});
+  if (cursor != kIdle && pos <= cursor) ++cursor;
+}
+
+void Engine::CallList::compact() {
+  if (!dirty) return;
+  v.erase(std::remove_if(v.begin(), v.end(), [](const Entry& e) { return e.id.gen == 0; }), v.end());
+  dirty = false;
+}
+
+// Calls `call` on every started, active and enabled component of `list`. Components
+// created during the pass have not started, so they never join it; destroyed ones
+// read as empty. One that does not override the callback leaves the list.
+template <class F>
+void Engine::runPass(CallList& list, uint8_t skipFlag, F&& call) {
+  const size_t n = list.v.size();  // nothing joins a list outside the start pass
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = component(list.v[i].id);
+    if (!c || (c->flags_ & skipFlag)) {
+      if (list.v[i].id.gen) list.drop(i);
+      continue;
+    }
+    if (!c->isActiveAndEnabled()) continue;
+    const ComponentId id = c->id_;
+    call(*c);
+    if (Component* after = component(id); after && (after->flags_ & skipFlag)) list.drop(i);
+  }
+  list.compact();
+}
+
+// start() for awoken components that are active and enabled, in creation order. One
+// created during the pass waits for the next frame; one created earlier and awoken
+// during the pass (a start() activated its object) starts in this pass when it comes
+// after the component that awoke it.
+void Engine::startPass() {
+  const uint64_t limit = nextSeq_;
+  CallList& l = pending_;
+  for (l.cursor = 0; l.cursor < l.v.size(); ++l.cursor) {
+    const CallList::Entry e = l.v[l.cursor];
+    if (e.seq >= limit) continue;
+    Component* c = component(e.id);
+    if (!c || c->started_) {
+      if (e.id.gen) l.drop(l.cursor);
+      continue;
+    }
+    if (!c->awoken_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    l.drop(l.cursor);
+    if (!(c->flags_ & Component::kNoFixedUpdate)) fixed_.insert(*c);
+    if (!(c->flags_ & Component::kNoUpdate)) update_.insert(*c);
+    if (!(c->flags_ & Component::kNoLateUpdate)) late_.insert(*c);
+    c->start();
+  }
+  l.cursor = CallList::kIdle;
+  l.compact();
+}
+
 // One frame of the game, in the order every component can rely on:
 //   1. input edges, then UI pointer events (button presses run their commands)
 //   2. start() for components that are active and have not started
@@ -728,14 +793,7 @@ void Engine::frame(double realDelta) {
   }
 
   // 2. start
-  snapshot(scratch_);
-  for (ComponentId id : scratch_) {
-    Component* c = component(id);
-    if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
-      c->started_ = true;
-      c->start();
-    }
-  }
+  startPass();
 
   // 3. fixed steps, in whole ticks of game time
   const int64_t stepNs = std::max<int64_t>(1000, floatSecondsToNs(time.fixedDeltaTime));
@@ -747,11 +805,7 @@ void Engine::frame(double realDelta) {
     ++steps;
     time.inFixedStep_ = true;
     time.gameNs_ += stepNs;
-    snapshot(scratch_);
-    for (ComponentId id : scratch_) {
-      Component* c = component(id);
-      if (c && c->started_ && !(c->flags_ & Component::kNoFixedUpdate) && c->isActiveAndEnabled()) c->fixedUpdate();
-    }
+    runPass(fixed_, Component::kNoFixedUpdate, [](Component& c) { c.fixedUpdate(); });
     if (physics) physics->step(time.fixedDeltaTime);
     time.inFixedStep_ = false;
   }
@@ -759,22 +813,14 @@ void Engine::frame(double realDelta) {
   time.gameNs_ = frameStartNs + dNs;
 
   // 4. update
-  snapshot(scratch_);
-  for (ComponentId id : scratch_) {
-    Component* c = component(id);
-    if (c && c->started_ && !(c->flags_ & Component::kNoUpdate) && c->isActiveAndEnabled()) c->update();
-  }
+  runPass(update_, Component::kNoUpdate, [](Component& c) { c.update(); });
 
   // 5. sequences, 6. timed invocations
   resumeDue();
   runInvocations();
 
   // 7. late update
-  snapshot(scratch_);
-  for (ComponentId id : scratch_) {
-    Component* c = component(id);
-    if (c && c->started_ && !(c->flags_ & Component::kNoLateUpdate) && c->isActiveAndEnabled()) c->lateUpdate();
-  }
+  runPass(late_, Component::kNoLateUpdate, [](Component& c) { c.lateUpdate(); });
 
   // 8. end of frame
   endOfFrame();

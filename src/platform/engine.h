@@ -248,6 +248,30 @@ class Engine {
   void supersedeAsync();
   void snapshot(std::vector<ComponentId>& out) const;
 
+  // Components a pass calls, in creation order. Entries of destroyed components (and
+  // of ones that turned out not to override the callback) are only marked, and
+  // dropped after the pass, so a pass may destroy or awake components as it goes.
+  struct CallList {
+    struct Entry {
+      uint64_t seq;
+      ComponentId id;
+    };
+    std::vector<Entry> v;
+    static constexpr size_t kIdle = SIZE_MAX;
+    size_t cursor = kIdle;  // the entry the start pass is at: an insert before it moves it on
+    bool dirty = false;
+    void insert(const Component& c);
+    void drop(size_t i) { v[i].id = {}, dirty = true; }
+    void compact();
+  };
+  template <class F>
+  void runPass(CallList& list, uint8_t skipFlag, F&& call);
+  void startPass();
+
+  CallList pending_;  // awoken, not started
+  CallList fixed_, update_, late_;  // started; cleared of those without the callback
+  uint64_t nextSeq_ = 1;
+
   std::vector<ObjSlot> objs_;
   std::vector<uint32_t> freeObjs_;
   std::vector<CompSlot> comps_;

@@ -127,6 +127,7 @@ class Component {
   GameObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   ComponentId id_;
+  uint64_t seq_ = 0;  // creation order: the order of every pass
   bool enabled_ = true;
 };
 
