@@ -50,6 +50,7 @@ std::string_view keyName(Key k) {
 void Input::setKey(Key k, bool down) {
   if (!valid(k)) return;
   const size_t i = idx(k);
+  settled_ = false;
   if (down && !raw_[i]) pressedSince_[i] = true;
   if (!down && raw_[i]) releasedSince_[i] = true;
   raw_[i] = down;
@@ -57,11 +58,16 @@ void Input::setKey(Key k, bool down) {
 
 void Input::beginFrame() {
   // A press and release inside one frame still shows as both edges.
-  for (size_t i = 0; i < raw_.size(); ++i) {
-    down_[i] = pressedSince_[i];
-    up_[i] = releasedSince_[i];
-    held_[i] = raw_[i] || pressedSince_[i];
-    pressedSince_[i] = releasedSince_[i] = false;
+  if (!settled_) {
+    bool edges = false;
+    for (size_t i = 0; i < raw_.size(); ++i) {
+      down_[i] = pressedSince_[i];
+      up_[i] = releasedSince_[i];
+      held_[i] = raw_[i] || pressedSince_[i];
+      edges |= down_[i] || up_[i];
+      pressedSince_[i] = releasedSince_[i] = false;
+    }
+    settled_ = !edges;
   }
   mouse_ = pendingMouse_;
   scroll_ = pendingScroll_;

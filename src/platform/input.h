@@ -54,6 +54,8 @@ class Input {
   Vec2 pendingMouse_{0.0f}, mouse_{0.0f};
   float pendingScroll_ = 0, scroll_ = 0;
   Vec3 acceleration_{0.0f};
+  // No key event since the last frame began, and no edge in it: the next frame reads the same.
+  bool settled_ = true;
 };
 
 }  // namespace eng
