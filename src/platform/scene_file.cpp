@@ -174,10 +174,17 @@ bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors
     errors.push_back({file, "", "cannot open the file"});
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), size);
+    text.resize(static_cast<size_t>(in.gcount()));
+  }
   try {
-    out = json::parse(ss.str());
+    out = json::parse(text);
   } catch (const json::parse_error& e) {
     std::string msg = e.what();
     errors.push_back({file, "", "not valid JSON: " + msg.substr(msg.find(']') + 2)});
@@ -194,7 +201,8 @@ std::string typeOf(const json& c) {
   return c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : std::string();
 }
 
-void mergeComponents(json& base, const json& over) {
+// Both merges take what they need out of `over` (moved, not copied).
+void mergeComponents(json& base, json& over) {
   // Components merge by type: fields of a type already there are overridden, new types appended.
   for (auto& oc : over) {
     bool merged = false;
@@ -202,29 +210,29 @@ void mergeComponents(json& base, const json& over) {
     if (!type.empty())
       for (auto& bc : base)
         if (typeOf(bc) == type) {
-          for (auto it = oc.begin(); it != oc.end(); ++it) bc[it.key()] = it.value();
+          for (auto it = oc.begin(); it != oc.end(); ++it) bc[it.key()] = std::move(it.value());
           merged = true;
           break;
         }
-    if (!merged) base.push_back(oc);
+    if (!merged) base.push_back(std::move(oc));
   }
 }
 
-void mergeObject(json& base, const json& over) {
+void mergeObject(json& base, json& over) {
   for (auto it = over.begin(); it != over.end(); ++it) {
     const std::string& k = it.key();
     if (k == "prefab" || k == "overrides" || k == "__file" || k == "__path") continue;
     if (k == "components") {
       if (!base.contains("components")) base["components"] = json::array();
       if (it.value().is_array()) mergeComponents(base["components"], it.value());
-      else base["components"] = it.value();  // reported as a type error later
+      else base["components"] = std::move(it.value());  // reported as a type error later
     } else if (k == "children") {
       if (!base.contains("children")) base["children"] = json::array();
       if (it.value().is_array())
-        for (auto& c : it.value()) base["children"].push_back(c);
-      else base["children"] = it.value();
+        for (auto& c : it.value()) base["children"].push_back(std::move(c));
+      else base["children"] = std::move(it.value());
     } else {
-      base[k] = it.value();
+      base[k] = std::move(it.value());
     }
   }
 }
@@ -312,12 +320,12 @@ struct Parser {
       prefabStack.push_back(name);
       expand(pre, pfile, "");
       prefabStack.pop_back();
-      const json over = node;
-      node = pre;
+      json over = std::move(node);
+      node = std::move(pre);
       node["__prefabRoot"] = true;
       mergeObject(node, over);
       if (over.contains("overrides")) {
-        const json& ov = over["overrides"];
+        json& ov = over["overrides"];
         if (!ov.is_object()) {
           errors.push_back({file, path + "/overrides", "expected an object from child paths to definitions"});
         } else {
@@ -335,8 +343,8 @@ struct Parser {
           }
         }
       }
-      node["__file"] = over["__file"];
-      node["__path"] = over["__path"];
+      node["__file"] = std::move(over["__file"]);
+      node["__path"] = std::move(over["__path"]);
       return;
     }
     if (node.contains("children")) {
