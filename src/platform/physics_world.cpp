@@ -99,6 +99,16 @@ bool pairLess(const Pair& a, const Pair& b) {
   if (a.other.slot != b.other.slot) return a.other.slot < b.other.slot;
   return a.other.gen < b.other.gen;
 }
+// Bullet's default pools (4096 manifolds and algorithms, several megabytes, all touched at
+// start) are far beyond a scene of ours: the busiest level holds under ten of each. A
+// pool that runs out falls back to the heap, so this only bounds memory, not the scene.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo ci;
+  ci.m_defaultMaxPersistentManifoldPoolSize = 128;
+  ci.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+  return ci;
+}
+
 bool pairEq(const Pair& a, const Pair& b) { return a.receiver == b.receiver && a.other == b.other; }
 
 struct Event {
@@ -111,7 +121,7 @@ struct Event {
 struct PhysicsWorld::Impl {
   Engine& e;
   PhysicsWorld& self;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
