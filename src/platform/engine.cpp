@@ -413,10 +413,21 @@ void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out)
   for (uint32_t s : it->second)
     if (GameObject* o = objs_[s].ptr.get(); o && o->activeInHierarchy_) out.push_back(o);
 }
-Component* Engine::findComponentOfType(std::type_index t) const {
+const std::vector<uint32_t>* Engine::typeList(std::type_index t) const {
+  // Keyed by the address of the type's name: one per type within a binary. Another
+  // address for the same type only misses the cache.
+  TypeCacheSlot& slot = typeCache_[(reinterpret_cast<uintptr_t>(t.name()) >> 4) & 15];
+  if (slot.list && slot.name == t.name()) return slot.list;
   auto it = byType_.find(t);
   if (it == byType_.end()) return nullptr;
-  for (uint32_t s : it->second)
+  slot = {t.name(), &it->second};
+  return slot.list;
+}
+
+Component* Engine::findComponentOfType(std::type_index t) const {
+  const std::vector<uint32_t>* list = typeList(t);
+  if (!list) return nullptr;
+  for (uint32_t s : *list)
     if (Component* c = comps_[s].ptr; c && c->gameObject().activeInHierarchy_) return c;
   return nullptr;
 }

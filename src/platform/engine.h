@@ -138,9 +138,9 @@ class Engine {
   template <class T>
   void findObjectsOfType(std::vector<T*>& out) const {
     out.clear();
-    auto it = byType_.find(std::type_index(typeid(T)));
-    if (it == byType_.end()) return;
-    for (uint32_t s : it->second)
+    const std::vector<uint32_t>* list = typeList(std::type_index(typeid(T)));
+    if (!list) return;
+    for (uint32_t s : *list)
       if (auto* c = comps_[s].ptr; c && c->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(c));
   }
   const std::vector<uint32_t>& rootSlots() const { return roots_; }
@@ -282,6 +282,14 @@ class Engine {
   StringMap<std::vector<uint32_t>> byName_;
   StringMap<std::vector<uint32_t>> byTag_;
   std::unordered_map<std::type_index, std::vector<uint32_t>> byType_;
+  // Games look the same few types up every frame; hashing a type hashes its name.
+  // Entries of byType_ are never erased and keep their address, so they can be cached.
+  struct TypeCacheSlot {
+    const char* name = nullptr;
+    const std::vector<uint32_t>* list = nullptr;
+  };
+  mutable TypeCacheSlot typeCache_[16];
+  const std::vector<uint32_t>* typeList(std::type_index t) const;
   size_t liveObjects_ = 0;
 
   std::vector<Invocation> invocations_;
