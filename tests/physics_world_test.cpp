@@ -412,3 +412,46 @@ TEST_F(PhysicsFixture, ABodyAtRestSleepsYetStaysInItsTrigger) {
   steps(10);
   EXPECT_LT(box.position().y, 2.9f);
 }
+
+namespace physics_test {
+
+// Rays meet boxes where their faces are, whatever the box's turn and scale; the
+// nearest solid wins, and static-only rays look through bodies.
+TEST_F(PhysicsFixture, RaycastFindsTheNearestSolidSurface) {
+  GameObject& low = object("low", Vec3(0, 0, 0));
+  collider(low, ColliderShape::Box, Vec3(10, 1, 10));  // top at 0.5
+  GameObject& tilted = object("tilted", Vec3(5, 2, 0));
+  tilted.setLocalEulerAngles(Vec3(0, 0, 45));
+  tilted.setLocalScale(Vec3(2));
+  collider(tilted, ColliderShape::Box, Vec3(1));  // a 2 m cube on its edge: top at 2 + sqrt(2)
+  GameObject& ball = object("ball", Vec3(-3, 2, 0));
+  collider(ball, ColliderShape::Sphere, Vec3(1));  // top at 2.5
+  GameObject& crate = object("crate", Vec3(3, 3, 3));
+  collider(crate, ColliderShape::Box, Vec3(1));
+  body(crate).isKinematic = true;  // top at 3.5, a body
+  struct Case {
+    Vec3 from, to;
+    bool staticOnly, hits;
+    float y;
+  } cases[] = {
+      {{0, 10, 0}, {0, -10, 0}, false, true, 0.5f},
+      {{5, 10, 0}, {5, -10, 0}, false, true, 2 + std::sqrt(2.0f)},
+      {{-3, 10, 0}, {-3, -10, 0}, false, true, 2.5f},
+      {{3, 10, 3}, {3, -10, 3}, false, true, 3.5f},
+      {{3, 10, 3}, {3, -10, 3}, true, true, 0.5f},   // through the body to the ground box
+      {{0, 10, 0}, {0, 1, 0}, false, false, 0},      // stops short
+      {{20, 10, 0}, {20, -10, 0}, false, false, 0},  // beside everything
+      {{0, 0, 0}, {0, -10, 0}, false, false, 0},     // starts inside the ground box
+  };
+  for (const Case& c : cases) {
+    Vec3 hit(0.0f);
+    const bool got = world->raycast(c.from, c.to, hit, c.staticOnly);
+    EXPECT_EQ(got, c.hits) << c.from.x << "," << c.from.z;
+    if (got && c.hits) {
+      EXPECT_NEAR(hit.y, c.y, 2e-3f) << c.from.x << "," << c.from.z;
+      EXPECT_NEAR(hit.x, c.from.x, 1e-4f);
+    }
+  }
+}
+
+}  // namespace physics_test

@@ -659,21 +659,96 @@ void PhysicsWorld::removed(Component& c) {
   impl_->dirty = true;
 }
 
+namespace {
+
+// Where a segment (in a box's frame, half extents `h`) first meets the solid box, as a
+// fraction of the segment. A segment that starts inside or on the box is Bullet's call.
+enum class BoxHit { Miss, Hit, Unsure };
+BoxHit segmentIntoBox(const btVector3& a, const btVector3& b, const btVector3& h, btScalar& t) {
+  btScalar lo = 0, hi = 1;
+  const btVector3 d = b - a;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) {
+      if (a[i] > -h[i] && a[i] < h[i]) continue;
+      return a[i] == -h[i] || a[i] == h[i] ? BoxHit::Unsure : BoxHit::Miss;
+    }
+    btScalar t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::max(lo, t0);
+    hi = std::min(hi, t1);
+    if (lo > hi) return BoxHit::Miss;
+  }
+  if (lo <= 0) return BoxHit::Unsure;
+  t = lo;
+  return BoxHit::Hit;
+}
+
+// The closest hit along a segment. Boxes (nearly every static collider) are met
+// exactly here; anything else, and a segment starting inside a box, goes to Bullet.
+struct RayVisit : btBroadphaseRayCallback {
+  btVector3 from, to;
+  btTransform fromT, toT;
+  bool staticOnly = false;
+  btScalar best = 1;
+  bool hit = false;
+  btVector3 point;
+
+  RayVisit(const btVector3& a, const btVector3& b) : from(a), to(b) {
+    fromT.setIdentity();
+    fromT.setOrigin(a);
+    toT.setIdentity();
+    toT.setOrigin(b);
+    btVector3 dir = b - a;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(b - a);
+  }
+
+  bool process(const btBroadphaseProxy* p) override {
+    if (best == 0) return false;
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    const auto* n = static_cast<const Node*>(o->getUserPointer());
+    if (!n || n->trigger || (staticOnly && n->owner)) return true;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btTransform inv = o->getWorldTransform().inverse();
+      const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      btScalar t = 1;
+      const BoxHit r = segmentIntoBox(inv * from, inv * to, h, t);
+      if (r == BoxHit::Miss) return true;
+      if (r == BoxHit::Hit) {
+        if (t < best) {
+          best = t;
+          hit = true;
+          point = from.lerp(to, t);
+        }
+        return true;
+      }
+    }
+    btCollisionWorld::ClosestRayResultCallback one(from, to);
+    one.m_closestHitFraction = best;
+    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), shape, o->getWorldTransform(), one);
+    if (one.hasHit() && one.m_closestHitFraction < best) {
+      best = one.m_closestHitFraction;
+      hit = true;
+      point = one.m_hitPointWorld;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 bool PhysicsWorld::raycast(const Vec3& from, const Vec3& to, Vec3& hit, bool staticOnly) {
   if (impl_->dirty) impl_->build();
-  struct Cb : btCollisionWorld::ClosestRayResultCallback {
-    bool staticOnly = false;
-    Cb(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
-    bool needsCollision(btBroadphaseProxy* p) const override {
-      const auto* n = static_cast<const Node*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
-      return n && !n->trigger && !(staticOnly && n->owner);
-    }
-  };
-  Cb cb(toBt(from), toBt(to));
-  cb.staticOnly = staticOnly;
-  impl_->world->rayTest(toBt(from), toBt(to), cb);
-  if (!cb.hasHit()) return false;
-  hit = toGl(cb.m_hitPointWorld);
+  RayVisit v(toBt(from), toBt(to));
+  v.staticOnly = staticOnly;
+  impl_->broadphase.rayTest(v.from, v.to, v);
+  if (!v.hit) return false;
+  hit = toGl(v.point);
   return true;
 }
 
