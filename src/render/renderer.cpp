@@ -1,0 +1,583 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/engine.h"
+#include "platform/packages.h"
+#include "platform/render_model.h"
+#include "render/gl_util.h"
+#include "render/renderer_impl.h"
+#include "render/shaders.h"
+#include "render/textures.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace render {
+
+using eng::Mat4;
+using eng::Vec3;
+
+namespace {
+constexpr int kMaxParticlesPerSystem = 2000;
+
+void setInstanceAttribs(GLintptr base) {
+  const GLsizei stride = sizeof(MeshInstance);
+  for (int k = 0; k < 7; ++k) {
+    const GLuint loc = static_cast<GLuint>(3 + k);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + k * 16));
+  }
+}
+
+void instanceFrom(MeshInstance& in, const Mat4& m, const eng::Material& mat, int layer) {
+  std::memcpy(in.m, glm::value_ptr(m), sizeof in.m);
+  in.color[0] = mat.color.r, in.color[1] = mat.color.g, in.color[2] = mat.color.b, in.color[3] = mat.color.a;
+  in.uvst[0] = mat.tiling.x, in.uvst[1] = mat.tiling.y, in.uvst[2] = mat.offset.x, in.uvst[3] = mat.offset.y;
+  in.params[0] = static_cast<float>(layer), in.params[1] = std::clamp(mat.emission, 0.0f, 1.0f), in.params[2] = 0, in.params[3] = 0;
+}
+
+Vec3 rgb(const eng::Color& c) { return {c.r, c.g, c.b}; }
+}  // namespace
+
+Renderer::Renderer() : d_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Impl::warnOnce(eng::Engine& e, const std::string& what) {
+  if (std::find(warned.begin(), warned.end(), what) != warned.end()) return;
+  warned.push_back(what);
+  e.log.warning("renderer: " + what);
+}
+
+bool Renderer::init(std::string& error) {
+  if (!d_->initGl(error)) return false;
+  const GLubyte* r = glGetString(GL_RENDERER);
+  glRenderer = r ? reinterpret_cast<const char*>(r) : "unknown";
+  return true;
+}
+
+bool Renderer::Impl::initGl(std::string& error) {
+  auto& g = gl;
+  if (!(g.meshProg = buildProgram(shaders::kMeshVs, shaders::kMeshFs, "mesh", error))) return false;
+  if (!(g.shadowProg = buildProgram(shaders::kShadowVs, shaders::kShadowFs, "shadow", error))) return false;
+  if (!(g.skyProg = buildProgram(shaders::kSkyVs, shaders::kSkyFs, "sky", error))) return false;
+  if (!(g.particleProg = buildProgram(shaders::kParticleVs, shaders::kParticleFs, "particle", error))) return false;
+  if (!(g.uiProg = buildProgram(shaders::kUiVs, shaders::kUiFs, "ui", error))) return false;
+  auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+  g.mViewProj = u(g.meshProg, "uViewProj"), g.mLightVP = u(g.meshProg, "uLightVP"), g.mTex = u(g.meshProg, "uTex");
+  g.mShadow = u(g.meshProg, "uShadow"), g.mSunDir = u(g.meshProg, "uSunDir"), g.mSunColor = u(g.meshProg, "uSunColor");
+  g.mAmbient = u(g.meshProg, "uAmbient"), g.mFogColor = u(g.meshProg, "uFogColor"), g.mFog = u(g.meshProg, "uFog");
+  g.mCamPos = u(g.meshProg, "uCamPos"), g.mShadowOn = u(g.meshProg, "uShadowOn");
+  g.sLightVP = u(g.shadowProg, "uLightVP");
+  g.kInvViewProj = u(g.skyProg, "uInvViewProj"), g.kCamPos = u(g.skyProg, "uCamPos"), g.kTop = u(g.skyProg, "uTop");
+  g.kHorizon = u(g.skyProg, "uHorizon"), g.kGround = u(g.skyProg, "uGround");
+  g.pViewProj = u(g.particleProg, "uViewProj"), g.pRight = u(g.particleProg, "uRight"), g.pUp = u(g.particleProg, "uUp");
+  g.uScreen = u(g.uiProg, "uScreen"), g.uAtlas = u(g.uiProg, "uAtlas"), g.uMinimap = u(g.uiProg, "uMinimap");
+
+  // Meshes: built once, one VAO each; the instance buffer is shared.
+  glGenBuffers(1, &g.instanceVbo);
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    const MeshData m = buildPrimitive(static_cast<Primitive>(i));
+    glGenVertexArrays(1, &g.meshVao[i]);
+    glBindVertexArray(g.meshVao[i]);
+    glGenBuffers(1, &g.meshVbo[i]);
+    glBindBuffer(GL_ARRAY_BUFFER, g.meshVbo[i]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
+    glGenBuffers(1, &g.meshIbo[i]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.meshIbo[i]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint16_t)), m.indices.data(), GL_STATIC_DRAW);
+    g.meshIndexCount[i] = static_cast<GLsizei>(m.indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    for (GLuint k = 3; k < 10; ++k) {
+      glEnableVertexAttribArray(k);
+      glVertexAttribDivisor(k, 1);
+    }
+    setInstanceAttribs(0);
+  }
+  glBindVertexArray(0);
+
+  // Procedural textures in one array.
+  glGenTextures(1, &g.textures);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, g.textures);
+  const int layers = textureLayerCount();
+  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_RGBA8, kTextureSize, kTextureSize, layers);
+  std::vector<uint8_t> px;
+  for (int l = 0; l < layers; ++l) {
+    buildTexture(l, px);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  }
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+  // Shadow map.
+  glGenTextures(1, &g.shadowTex);
+  glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, g.shadowSize, g.shadowSize);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &g.shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTex, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "shadow map framebuffer is incomplete";
+    return false;
+  }
+
+  // Minimap target.
+  glGenTextures(1, &g.minimapTex);
+  glBindTexture(GL_TEXTURE_2D, g.minimapTex);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, g.minimapSize, g.minimapSize);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenRenderbuffers(1, &g.minimapDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, g.minimapDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, g.minimapSize, g.minimapSize);
+  glGenFramebuffers(1, &g.minimapFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.minimapFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.minimapTex, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.minimapDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "minimap framebuffer is incomplete";
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  glGenVertexArrays(1, &g.skyVao);
+
+  // Particles: a unit quad and per-particle data.
+  glGenVertexArrays(1, &g.particleVao);
+  glBindVertexArray(g.particleVao);
+  const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  glGenBuffers(1, &g.particleQuad);
+  glBindBuffer(GL_ARRAY_BUFFER, g.particleQuad);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glGenBuffers(1, &g.particleVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(16));
+  glVertexAttribDivisor(2, 1);
+
+  // UI: one dynamic vertex buffer.
+  glGenVertexArrays(1, &g.uiVao);
+  glBindVertexArray(g.uiVao);
+  glGenBuffers(1, &g.uiVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+  const GLsizei us = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us, reinterpret_cast<const void*>(offsetof(UiVertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, lx)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, radius)));
+  glBindVertexArray(0);
+
+  if (!atlas.build(error)) return false;
+  glGenTextures(1, &g.atlas);
+  glBindTexture(GL_TEXTURE_2D, g.atlas);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Atlas::kSize, Atlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.pixels().data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  for (int i = 0; i < kPrimitiveCount; ++i) casters[i].reserve(64), others[i].reserve(64), transparent[i].reserve(16);
+  upload.reserve(512);
+  ui.reserve(8192);
+  textCps.reserve(1024);
+  textColors.reserve(1024);
+  particleData.reserve(1024);
+  return true;
+}
+
+// ---- meshes ---------------------------------------------------------------------------------
+
+void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
+  for (int i = 0; i < kPrimitiveCount; ++i) casters[i].clear(), others[i].clear(), transparent[i].clear();
+  e.findObjectsOfType<eng::MeshRenderer>(meshes);
+  for (eng::MeshRenderer* mr : meshes) {
+    if (!mr->enabled()) continue;
+    bool knownMesh = true, knownTex = true;
+    const Primitive p = primitiveFromName(mr->mesh, &knownMesh);
+    if (!knownMesh) warnOnce(e, "no mesh \"" + mr->mesh + "\" (drawn as a box)");
+    const int layer = textureLayer(mr->material.texture, &knownTex);
+    if (!knownTex) warnOnce(e, "no texture \"" + mr->material.texture + "\" (drawn untextured)");
+    if (mr->material.color.a <= 0.0f) continue;
+    const int pi = static_cast<int>(p);
+    auto& list = mr->material.color.a < 0.999f ? transparent[pi] : (mr->castShadows ? casters[pi] : others[pi]);
+    list.emplace_back();
+    instanceFrom(list.back(), mr->gameObject().worldMatrix(), mr->material, layer);
+    ++st.meshInstances;
+  }
+}
+
+void Renderer::Impl::uploadInstances() {
+  upload.clear();
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    auto& r = opaqueRange[i];
+    r.first = static_cast<GLint>(upload.size());
+    upload.insert(upload.end(), casters[i].begin(), casters[i].end());
+    upload.insert(upload.end(), others[i].begin(), others[i].end());
+    r.casters = static_cast<GLsizei>(casters[i].size());
+    r.count = static_cast<GLsizei>(casters[i].size() + others[i].size());
+  }
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    auto& r = transparentRange[i];
+    r.first = static_cast<GLint>(upload.size());
+    upload.insert(upload.end(), transparent[i].begin(), transparent[i].end());
+    r.count = static_cast<GLsizei>(transparent[i].size());
+    r.casters = 0;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
+  const size_t bytes = upload.size() * sizeof(MeshInstance);
+  if (bytes > gl.instanceCapacity) {
+    gl.instanceCapacity = std::max(bytes, gl.instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
+}
+
+void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, bool, FrameStats& st) {
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    const Range& r = ranges[i];
+    const GLsizei n = castersOnly ? r.casters : r.count;
+    if (n <= 0) continue;
+    glBindVertexArray(gl.meshVao[i]);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
+    setInstanceAttribs(static_cast<GLintptr>(r.first) * static_cast<GLintptr>(sizeof(MeshInstance)));
+    glDrawElementsInstanced(GL_TRIANGLES, gl.meshIndexCount[i], GL_UNSIGNED_SHORT, nullptr, n);
+    ++st.drawCalls;
+  }
+}
+
+// ---- particles --------------------------------------------------------------------------------
+
+void Renderer::Impl::updateParticles(eng::Engine& e, float dt) {
+  for (auto& em : emitters) em.seen = false;
+  e.findObjectsOfType<eng::ParticleSystem>(systems);
+  const double t = e.time.time();
+  for (eng::ParticleSystem* ps : systems) {
+    Emitter* em = nullptr;
+    for (auto& x : emitters)
+      if (x.id == ps->id()) em = &x;
+    if (!em) {
+      emitters.emplace_back();
+      em = &emitters.back();
+      em->id = ps->id();
+      em->plays = 0;
+      em->particles.reserve(256);
+    }
+    em->seen = true;
+    const Vec3 origin = ps->gameObject().position();
+    auto emit = [&](int count) {
+      for (int k = 0; k < count && static_cast<int>(em->particles.size()) < kMaxParticlesPerSystem; ++k) {
+        Vec3 d(random() * 2 - 1, random() * 2 - 1, random() * 2 - 1);
+        d.y = std::fabs(d.y) + 0.6f;
+        const float len = glm::length(d);
+        d = len > 1e-4f ? d / len : Vec3(0, 1, 0);
+        const float life = ps->lifetime * (0.75f + 0.5f * random());
+        em->particles.push_back({origin, d * ps->speed * (0.5f + 0.5f * random()), 0.0f, std::max(life, 0.01f)});
+      }
+    };
+    if (ps->plays != em->plays) {  // a new play: its burst goes out at once
+      em->plays = ps->plays;
+      em->emitCarry = 0;
+      if (ps->isPlaying()) emit(ps->burst);
+    }
+    if (ps->isPlaying() && ps->enabled() && (ps->loop || t - ps->startedAt < ps->duration)) {
+      em->emitCarry += static_cast<double>(ps->rate) * dt;
+      const int n = static_cast<int>(em->emitCarry);
+      em->emitCarry -= n;
+      emit(n);
+    }
+    auto& v = em->particles;
+    for (size_t k = 0; k < v.size();) {
+      Particle& p = v[k];
+      p.age += dt;
+      if (p.age >= p.life) {
+        p = v.back();
+        v.pop_back();
+        continue;
+      }
+      p.v.y -= ps->gravity * dt;
+      p.p += p.v * dt;
+      ++k;
+    }
+  }
+  // Systems that are gone or inactive lose their particles.
+  for (size_t k = 0; k < emitters.size();) {
+    if (!emitters[k].seen) {
+      emitters[k].particles.clear();
+      if (!e.component(emitters[k].id)) {
+        emitters[k] = std::move(emitters.back());
+        emitters.pop_back();
+        continue;
+      }
+    }
+    ++k;
+  }
+}
+
+void Renderer::Impl::drawParticles(const Mat4& viewProj, const Vec3& right, const Vec3& up, FrameStats& st) {
+  particleData.clear();
+  for (eng::ParticleSystem* ps : systems) {
+    for (auto& em : emitters) {
+      if (!(em.id == ps->id())) continue;
+      for (const Particle& p : em.particles) {
+        const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
+        const eng::Color& a = ps->color;
+        const eng::Color& b = ps->endColor;
+        particleData.push_back({{p.p.x, p.p.y, p.p.z}, ps->size, {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t}});
+      }
+    }
+  }
+  st.particles = static_cast<int>(particleData.size());
+  if (particleData.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, gl.particleVbo);
+  const size_t bytes = particleData.size() * sizeof(ParticleInstance);
+  if (bytes > gl.particleCapacity) {
+    gl.particleCapacity = std::max(bytes, gl.particleCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.particleCapacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData.data());
+  glUseProgram(gl.particleProg);
+  glUniformMatrix4fv(gl.pViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(gl.pRight, 1, glm::value_ptr(right));
+  glUniform3fv(gl.pUp, 1, glm::value_ptr(up));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(gl.particleVao);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleData.size()));
+  ++st.drawCalls;
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+// ---- the scene --------------------------------------------------------------------------------
+
+namespace {
+struct View {
+  Mat4 view, proj, viewProj;
+  Vec3 pos, right, up;
+};
+
+// Lighting values shared by the main view and the minimap.
+void setLighting(const Gpu& g, const eng::Environment& env, const Vec3& camPos, bool fog, bool shadows, const Mat4& lightVP) {
+  const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+  glUniform3fv(g.mSunDir, 1, glm::value_ptr(sun));
+  const Vec3 sc = rgb(env.sunColor) * env.sunIntensity;
+  glUniform3fv(g.mSunColor, 1, glm::value_ptr(sc));
+  const Vec3 amb = rgb(env.ambient);
+  glUniform3fv(g.mAmbient, 1, glm::value_ptr(amb));
+  const Vec3 fc = rgb(env.fogColor);
+  glUniform3fv(g.mFogColor, 1, glm::value_ptr(fc));
+  glUniform3f(g.mFog, env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f);
+  glUniform3fv(g.mCamPos, 1, glm::value_ptr(camPos));
+  glUniform2f(g.mShadowOn, shadows ? 1.0f : 0.0f, 0.75f / static_cast<float>(g.shadowSize));
+  glUniformMatrix4fv(g.mLightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+  glUniform1i(g.mTex, 0);
+  glUniform1i(g.mShadow, 1);
+}
+
+const eng::Environment& environmentOf(eng::Engine& e) {
+  static const eng::Environment fallback;
+  const eng::Environment* env = e.findObjectOfType<eng::Environment>();
+  return env && env->enabled() ? *env : fallback;
+}
+}  // namespace
+
+void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  eng::Camera* cam = eng::Camera::main(e);
+  if (!cam) {
+    glClearColor(0.08f, 0.08f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  const eng::Environment& env = environmentOf(e);
+  eng::GameObject& co = cam->gameObject();
+  View v;
+  v.pos = co.position();
+  const eng::Quat rot = co.rotation();
+  const Vec3 fwd = eng::forwardOf(rot);
+  v.up = eng::upOf(rot);
+  v.right = eng::rightOf(rot);
+  v.view = glm::lookAtLH(v.pos, v.pos + fwd, v.up);
+  const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
+  const float nearClip = std::max(cam->nearClip, 0.01f), farClip = std::max(cam->farClip, nearClip + 0.1f);
+  v.proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+  v.viewProj = v.proj * v.view;
+
+  // Sun shadow map around the part of the world in front of the camera.
+  Mat4 lightVP(1.0f);
+  const bool shadows = env.shadows;
+  if (shadows) {
+    const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+    const float radius = 38;
+    Vec3 center = v.pos + fwd * 22.0f;
+    center.y = std::min(center.y, v.pos.y);
+    const Vec3 lup = std::fabs(sun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lview = glm::lookAtLH(center - sun * 120.0f, center, lup);
+    Mat4 lproj = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, 260.0f);
+    // Snap to whole texels so the shadows do not crawl as the camera moves.
+    Mat4 vp = lproj * lview;
+    const eng::Vec4 o = vp * eng::Vec4(0, 0, 0, 1);
+    const float half = static_cast<float>(gl.shadowSize) * 0.5f;
+    const float sx = std::round(o.x * half) / half - o.x, sy = std::round(o.y * half) / half - o.y;
+    lproj[3][0] += sx, lproj[3][1] += sy;
+    lightVP = lproj * lview;
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
+    glViewport(0, 0, gl.shadowSize, gl.shadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(gl.shadowProg);
+    glUniformMatrix4fv(gl.sLightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glDisable(GL_CULL_FACE);
+    drawInstances(opaqueRange, true, true, st);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, mainTarget);
+  glViewport(0, 0, w, h);
+
+  // Background.
+  glDepthMask(GL_TRUE);
+  if (cam->clearFlags == eng::ClearFlags::SolidColor) {
+    glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
+  } else {
+    glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (cam->clearFlags == eng::ClearFlags::Skybox) {
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(gl.skyProg);
+    const Mat4 inv = glm::inverse(v.viewProj);
+    glUniformMatrix4fv(gl.kInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(gl.kCamPos, 1, glm::value_ptr(v.pos));
+    const Vec3 top = rgb(env.skyTop), hor = rgb(env.skyHorizon), ground = rgb(env.fogColor) * 0.85f;
+    glUniform3fv(gl.kTop, 1, glm::value_ptr(top));
+    glUniform3fv(gl.kHorizon, 1, glm::value_ptr(hor));
+    glUniform3fv(gl.kGround, 1, glm::value_ptr(ground));
+    glBindVertexArray(gl.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++st.drawCalls;
+  }
+
+  // Opaque meshes, then the see-through ones.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glUseProgram(gl.meshProg);
+  glUniformMatrix4fv(gl.mViewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+  setLighting(gl, env, v.pos, true, shadows, lightVP);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
+  glActiveTexture(GL_TEXTURE0);
+  // Planes and rings are seen from both sides.
+  drawInstances(opaqueRange, false, false, st);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  drawInstances(transparentRange, false, false, st);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+
+  drawParticles(v.viewProj, v.right, v.up, st);
+}
+
+void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
+  minimapShown = false;
+  eng::GameObject* circle = e.find("MiniMapCircle");
+  eng::MiniMap* mm = e.findObjectOfType<eng::MiniMap>();
+  if (!circle || !mm || !mm->enabled()) return;
+  const Vec3 s = circle->localScale();
+  if (s.x == 0 || s.y == 0) return;
+  eng::GameObject* target = mm->followTarget();
+  if (!target) return;
+  minimapShown = true;
+  const Vec3 tp = target->position();
+  Vec3 fwd = target->forward();
+  fwd.y = 0;
+  if (glm::length(fwd) < 1e-4f) fwd = Vec3(0, 0, 1);
+  fwd = glm::normalize(fwd);
+  const float half = std::max(mm->range, 1.0f) * 0.5f;
+  // Looking straight down with the target's heading up.
+  const Mat4 view = glm::lookAtLH(tp + Vec3(0, 200, 0), tp, fwd);
+  const Mat4 proj = glm::orthoLH_NO(-half, half, -half, half, 1.0f, 400.0f);
+  minimapViewProj = proj * view;
+  const eng::Environment& env = environmentOf(e);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.minimapFbo);
+  glViewport(0, 0, gl.minimapSize, gl.minimapSize);
+  glClearColor(env.fogColor.r * 0.6f, env.fogColor.g * 0.6f, env.fogColor.b * 0.6f, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(gl.meshProg);
+  glUniformMatrix4fv(gl.mViewProj, 1, GL_FALSE, glm::value_ptr(minimapViewProj));
+  setLighting(gl, env, tp + Vec3(0, 200, 0), false, false, Mat4(1.0f));
+  glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
+  drawInstances(opaqueRange, false, false, st);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  drawInstances(transparentRange, false, false, st);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::draw(eng::Engine& e, int width, int height) {
+  stats = FrameStats{};
+  if (width <= 0 || height <= 0) return;
+  GLint fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+  d_->mainTarget = static_cast<GLuint>(fbo);
+  if (d_->simulate) d_->updateParticles(e, e.time.deltaTime());
+  d_->collectMeshes(e, stats);
+  d_->uploadInstances();
+  d_->drawScene(e, width, height, stats);
+  d_->drawMinimap(e, stats);
+  glBindFramebuffer(GL_FRAMEBUFFER, d_->mainTarget);
+  d_->buildUi(e, width, height);
+  d_->drawUi(width, height, stats);
+}
+
+}  // namespace render

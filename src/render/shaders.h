@@ -1,0 +1,219 @@
+#pragma once
+// GLSL ES 3.00 sources of every program the renderer uses.
+
+namespace render::shaders {
+
+// Meshes, instanced: per-instance model matrix, colour, uv scale/offset, texture layer and emission.
+inline const char* kMeshVs = R"(#version 300 es
+layout(location=0) in vec3 aPos;
+layout(location=1) in vec3 aNormal;
+layout(location=2) in vec2 aUv;
+layout(location=3) in vec4 iM0;
+layout(location=4) in vec4 iM1;
+layout(location=5) in vec4 iM2;
+layout(location=6) in vec4 iM3;
+layout(location=7) in vec4 iColor;
+layout(location=8) in vec4 iUvST;
+layout(location=9) in vec4 iParams;
+uniform mat4 uViewProj;
+uniform mat4 uLightVP;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLight;
+flat out vec2 vParams;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  mat3 r = mat3(m);
+  // Inverse-transpose of rotation*scale without an inverse: divide by the squared scale.
+  vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
+  vNormal = r * (aNormal / max(s2, vec3(1e-8)));
+  vWorld = w.xyz;
+  vUv = aUv * iUvST.xy + iUvST.zw;
+  vColor = iColor;
+  vParams = iParams.xy;
+  vLight = uLightVP * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kMeshFs = R"(#version 300 es
+precision highp float;
+precision mediump sampler2DArray;
+precision mediump sampler2DShadow;
+uniform sampler2DArray uTex;
+uniform sampler2DShadow uShadow;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uFog;       // start, end, on
+uniform vec3 uCamPos;
+uniform vec2 uShadowOn;  // on, texel size
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLight;
+flat in vec2 vParams;
+out vec4 fragColor;
+float shadowAt(vec3 n) {
+  if (uShadowOn.x < 0.5) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0015;
+  p.z -= bias;
+  float t = uShadowOn.y;
+  float s = texture(uShadow, p + vec3(-t, -t, 0.0)) + texture(uShadow, p + vec3(t, -t, 0.0)) +
+            texture(uShadow, p + vec3(-t, t, 0.0)) + texture(uShadow, p + vec3(t, t, 0.0));
+  return s * 0.25;
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec4 base = vColor * texture(uTex, vec3(vUv, vParams.x));
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  float sh = ndl > 0.0 ? shadowAt(n) : 1.0;
+  vec3 amb = uAmbient * (0.8 + 0.2 * n.y);
+  vec3 lit = base.rgb * (amb + uSunColor * ndl * sh);
+  lit = mix(lit, base.rgb, vParams.y);
+  float f = uFog.z * clamp((distance(vWorld, uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  fragColor = vec4(mix(lit, uFogColor, f), base.a);
+}
+)";
+
+inline const char* kShadowVs = R"(#version 300 es
+layout(location=0) in vec3 aPos;
+layout(location=3) in vec4 iM0;
+layout(location=4) in vec4 iM1;
+layout(location=5) in vec4 iM2;
+layout(location=6) in vec4 iM3;
+uniform mat4 uLightVP;
+void main() { gl_Position = uLightVP * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+inline const char* kShadowFs = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// Full-screen sky gradient from the view ray.
+inline const char* kSkyVs = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.999999, 1.0);
+}
+)";
+
+inline const char* kSkyFs = R"(#version 300 es
+precision highp float;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+in vec2 vNdc;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  float y = dir.y;
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), 0.55)) : mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Camera-facing particle sprites: soft round dots.
+inline const char* kParticleVs = R"(#version 300 es
+layout(location=0) in vec2 aCorner;
+layout(location=1) in vec4 iPosSize;
+layout(location=2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  vec3 w = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+  vCorner = aCorner * 2.0;
+  vColor = iColor;
+  gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+inline const char* kParticleFs = R"(#version 300 es
+precision mediump float;
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float d = dot(vCorner, vCorner);
+  if (d > 1.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - d * d));
+}
+)";
+
+// UI: one batch for every widget. Modes: 0 rounded rectangle, 1 distance-field glyph
+// or icon from the atlas, 2 minimap texture in a circle, 3 circle outline.
+inline const char* kUiVs = R"(#version 300 es
+layout(location=0) in vec2 aPos;
+layout(location=1) in vec2 aUv;
+layout(location=2) in vec4 aColor;
+layout(location=3) in vec4 aShape;   // local position from the centre (px), half size (px)
+layout(location=4) in vec2 aParams;  // corner radius or line width (px), mode
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+flat out vec2 vParams;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vShape = aShape;
+  vParams = aParams;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline const char* kUiFs = R"(#version 300 es
+precision highp float;
+uniform sampler2D uAtlas;
+uniform sampler2D uMinimap;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+flat in vec2 vParams;
+out vec4 fragColor;
+float roundBox(vec2 p, vec2 h, float r) {
+  vec2 q = abs(p) - h + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  int mode = int(vParams.y + 0.5);
+  float a;
+  vec4 c = vColor;
+  if (mode == 0) {
+    float r = min(vParams.x, min(vShape.z, vShape.w));
+    a = clamp(0.5 - roundBox(vShape.xy, vShape.zw, r), 0.0, 1.0);
+  } else if (mode == 1) {
+    float d = texture(uAtlas, vUv).r;
+    float w = max(fwidth(d), 1e-4) * 0.7;
+    a = smoothstep(0.5 - w, 0.5 + w, d);
+  } else if (mode == 2) {
+    float rad = min(vShape.z, vShape.w);
+    a = clamp(rad - length(vShape.xy) + 0.5, 0.0, 1.0);
+    c *= vec4(texture(uMinimap, vUv).rgb, 1.0);
+  } else {
+    float rad = min(vShape.z, vShape.w) - vParams.x * 0.5;
+    a = clamp(vParams.x * 0.5 - abs(length(vShape.xy) - rad) + 0.5, 0.0, 1.0);
+  }
+  fragColor = vec4(c.rgb, c.a * a);
+}
+)";
+
+}  // namespace render::shaders

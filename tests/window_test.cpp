@@ -1,0 +1,108 @@
+// Drawing in a real window: needs a display (the CTest entry runs it under xvfb-run).
+#ifdef EXC_HAVE_WINDOW
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "device/headless.h"
+#include "platform/engine.h"
+#include "platform/packages.h"
+#include "platform/render_model.h"
+#include "platform/ui.h"
+#include "render/renderer.h"
+#include "render/window_glfw.h"
+
+namespace {
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  const unsigned char* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!render::Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    std::string error;
+    ASSERT_TRUE(window.open({1280, 720, false, "test"}, error)) << error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    engine = std::make_unique<eng::Engine>(services);
+    engine->settings.openInMemory();
+    engine->assetDir = EXC_ASSET_DIR;
+  }
+  Shot run(int frames) {
+    Shot s;
+    s.w = window.width(), s.h = window.height();
+    for (int i = 0; i < frames; ++i) {
+      engine->frame(1.0 / 60);
+      renderer.draw(*engine, s.w, s.h);
+      if (i + 1 < frames) window.swap();
+    }
+    render::Renderer::readPixels(s.w, s.h, s.px);
+    if (const char* dir = std::getenv("EXC_SHOT_DIR")) {
+      std::string err;
+      render::Renderer::writePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png", s.w, s.h, s.px, err);
+    }
+    return s;
+  }
+  dev::HeadlessServices services;
+  render::Window window;
+  render::Renderer renderer;
+  std::unique_ptr<eng::Engine> engine;
+};
+
+TEST_F(WindowTest, DemoSceneDrawsWorldWidgetsAndMinimap) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  const Shot s = run(20);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < s.h; y += 7)
+    for (int x = 0; x < s.w; x += 7) {
+      const unsigned char* p = s.at(x, y);
+      colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+    }
+  EXPECT_GT(colours.size(), 200u) << "the frame is nearly one colour";
+  // The excavator body is yellow somewhere in the middle of the view.
+  int yellow = 0;
+  for (int y = s.h / 4; y < s.h * 3 / 4; y += 3)
+    for (int x = s.w / 4; x < s.w * 3 / 4; x += 3) {
+      const unsigned char* p = s.at(x, y);
+      if (p[0] > 150 && p[1] > 100 && p[2] < 80 && p[0] > p[2] + 90) ++yellow;
+    }
+  EXPECT_GT(yellow, 50);
+  // The stats say every part was drawn with few calls.
+  EXPECT_GT(renderer.stats.meshInstances, 40);
+  EXPECT_GT(renderer.stats.particles, 0);
+  EXPECT_GT(renderer.stats.uiVertices, 600);
+  EXPECT_LT(renderer.stats.drawCalls, 40);
+}
+
+TEST_F(WindowTest, HiddenMinimapCircleAndFadeOverlay) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  const Shot before = run(3);
+  // Minimap circle at the upper right: hide it by scale, as the game's dialogs do.
+  eng::GameObject* circle = engine->find("MiniMapCircle");
+  ASSERT_NE(circle, nullptr);
+  const eng::Rect2 r = engine->ui->screenRect(*circle);
+  const int cx = static_cast<int>(r.center().x), cy = static_cast<int>(r.center().y);
+  circle->setLocalScale({0, 0, 0});
+  const Shot hidden = run(2);
+  const unsigned char* a = before.at(cx, cy + 40);
+  const unsigned char* b = hidden.at(cx, cy + 40);
+  EXPECT_GT(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]), 20) << "the minimap did not go away";
+
+  // A full fade covers everything with its colour.
+  auto* fade = eng::ScreenFade::instance(*engine);
+  ASSERT_NE(fade, nullptr);
+  fade->fadeIn(0.01f);
+  const Shot black = run(5);
+  for (int y = 0; y < black.h; y += 97)
+    for (int x = 0; x < black.w; x += 101) {
+      const unsigned char* p = black.at(x, y);
+      EXPECT_LT(p[0] + p[1] + p[2], 10) << x << "," << y;
+    }
+}
+
+}  // namespace
+#endif
