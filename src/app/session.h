@@ -32,6 +32,8 @@ class Session {
   dev::HeadlessServices* headless() { return headless_; }
   const Options& options() const { return opts_; }
   bool failed() const { return failed_; }
+  // A --script run whose every line has run.
+  bool scriptFinished() const { return hasScript_ && script_.finished(); }
   int exitCode = 0;
 
  private:
