@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
+#include <glm/gtc/matrix_transform.hpp>
 #include "platform/ui.h"
 #include "render/renderer.h"
 #include "render/window_glfw.h"
@@ -25,20 +26,24 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!render::Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
-    std::string error;
-    ASSERT_TRUE(window.open({1280, 720, false, "test"}, error)) << error;
-    ASSERT_TRUE(renderer.init(error)) << error;
+    // One window for the whole run: an X server resets when its last client leaves.
+    static render::Window w;
+    static render::Renderer r;
+    static std::string error;
+    static const bool ready = w.open({1280, 720, false, "test"}, error) && r.init(error);
+    ASSERT_TRUE(ready) << error;
+    window_ = &w, renderer_ = &r;
     engine = std::make_unique<eng::Engine>(services);
     engine->settings.openInMemory();
     engine->assetDir = EXC_ASSET_DIR;
   }
   Shot run(int frames) {
     Shot s;
-    s.w = window.width(), s.h = window.height();
+    s.w = window_->width(), s.h = window_->height();
     for (int i = 0; i < frames; ++i) {
       engine->frame(1.0 / 60);
-      renderer.draw(*engine, s.w, s.h);
-      if (i + 1 < frames) window.swap();
+      renderer_->draw(*engine, s.w, s.h);
+      if (i + 1 < frames) window_->swap();
     }
     render::Renderer::readPixels(s.w, s.h, s.px);
     if (const char* dir = std::getenv("EXC_SHOT_DIR")) {
@@ -48,8 +53,8 @@ class WindowTest : public ::testing::Test {
     return s;
   }
   dev::HeadlessServices services;
-  render::Window window;
-  render::Renderer renderer;
+  render::Window* window_ = nullptr;
+  render::Renderer* renderer_ = nullptr;
   std::unique_ptr<eng::Engine> engine;
 };
 
@@ -72,10 +77,10 @@ TEST_F(WindowTest, DemoSceneDrawsWorldWidgetsAndMinimap) {
     }
   EXPECT_GT(yellow, 50);
   // The stats say every part was drawn with few calls.
-  EXPECT_GT(renderer.stats.meshInstances, 40);
-  EXPECT_GT(renderer.stats.particles, 0);
-  EXPECT_GT(renderer.stats.uiVertices, 600);
-  EXPECT_LT(renderer.stats.drawCalls, 40);
+  EXPECT_GT(renderer_->stats.meshInstances, 40);
+  EXPECT_GT(renderer_->stats.particles, 0);
+  EXPECT_GT(renderer_->stats.uiVertices, 600);
+  EXPECT_LT(renderer_->stats.drawCalls, 40);
 }
 
 TEST_F(WindowTest, HiddenMinimapCircleAndFadeOverlay) {
@@ -102,6 +107,30 @@ TEST_F(WindowTest, HiddenMinimapCircleAndFadeOverlay) {
       const unsigned char* p = black.at(x, y);
       EXPECT_LT(p[0] + p[1] + p[2], 10) << x << "," << y;
     }
+}
+
+// Sun straight from behind the camera: the face of every primitive that looks at the
+// camera is lit, so it must be clearly brighter than the ambient-only floor in shadow.
+TEST_F(WindowTest, PrimitivesFaceOutwardAndTakeLight) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_primitives.json"));
+  const Shot s = run(3);
+  const char* names[] = {"box", "cylinder", "cone", "sphere", "wedge"};
+  const float ambientOnly = 0.42f * 0.8f * 0.88f * 255;  // default ambient on a light grey
+  for (const char* n : names) {
+    eng::GameObject* o = engine->find(n);
+    ASSERT_NE(o, nullptr);
+    // Project the object's centre, nudged down a little to hit the front face.
+    eng::Camera* cam = eng::Camera::main(*engine);
+    const eng::Vec3 p = o->position() + eng::Vec3(0, -0.15f, 0);
+    const eng::Vec3 c = cam->gameObject().position();
+    const eng::Mat4 view = glm::lookAtLH(c, c + cam->gameObject().forward(), cam->gameObject().up());
+    const eng::Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(s.w) / s.h, cam->nearClip, cam->farClip);
+    const eng::Vec4 q = proj * view * eng::Vec4(p, 1);
+    const int x = static_cast<int>((q.x / q.w * 0.5f + 0.5f) * s.w), y = static_cast<int>((0.5f - q.y / q.w * 0.5f) * s.h);
+    ASSERT_TRUE(x >= 0 && x < s.w && y >= 0 && y < s.h) << n;
+    const unsigned char* px = s.at(x, y);
+    EXPECT_GT(px[0], ambientOnly + 40) << n << " at " << x << "," << y << " is dark: drawn inside out or unlit";
+  }
 }
 
 }  // namespace

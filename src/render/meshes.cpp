@@ -37,9 +37,19 @@ void box(Builder& b) {
   b.face({{-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}}, 0, -1, 0);  // bottom
 }
 
+// A grid, not one quad: lighting and fog are per vertex, and ground planes are large.
 void plane(Builder& b) {
-  const float h = 0.5f;
-  b.face({{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}}, 0, 1, 0);
+  const int n = 16;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const float u = static_cast<float>(i) / n, v = static_cast<float>(j) / n;
+      b.vert(u - 0.5f, 0, v - 0.5f, 0, 1, 0, u, v);
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const uint16_t a = static_cast<uint16_t>(j * (n + 1) + i), c = static_cast<uint16_t>(a + n + 1);
+      b.quad(a, c, static_cast<uint16_t>(c + 1), static_cast<uint16_t>(a + 1));
+    }
 }
 
 // A disc cap at height y facing up (+1) or down (-1), radius r, optional hole radius.
@@ -76,8 +86,8 @@ void wall(Builder& b, float y0, float r0, float y1, float r1, int seg, bool inwa
   for (int i = 0; i < seg; ++i) {
     const uint16_t a0 = static_cast<uint16_t>(base + 2 * i), a1 = static_cast<uint16_t>(a0 + 1);
     const uint16_t b0 = static_cast<uint16_t>(a0 + 2), b1 = static_cast<uint16_t>(a0 + 3);
-    if (!inward) b.quad(a0, b0, b1, a1);
-    else b.quad(a0, a1, b1, b0);
+    if (!inward) b.quad(a0, a1, b1, b0);
+    else b.quad(a0, b0, b1, a1);
   }
 }
 
@@ -106,7 +116,7 @@ void wedge(Builder& b) {
   const float h = 0.5f;
   // Triangular prism: the slope rises from z = +0.5 (floor) to z = -0.5 (full height).
   b.face({{-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}}, 0, -1, 0);  // bottom
-  b.face({{h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, -h}}, 0, 0, -1);  // back wall (-Z)
+  b.face({{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, 0, 0, -1);  // back wall (-Z)
   const float n = std::sqrt(0.5f);
   b.face({{-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, -h}}, 0, n, n);  // slope
   uint16_t a = b.vert(-h, -h, -h, -1, 0, 0, 0, 0), c = b.vert(-h, h, -h, -1, 0, 0, 0, 1), d = b.vert(-h, -h, h, -1, 0, 0, 1, 0);

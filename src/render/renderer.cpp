@@ -114,7 +114,7 @@ bool Renderer::Impl::initGl(std::string& error) {
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   }
   glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -233,7 +233,9 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
     if (!knownTex) warnOnce(e, "no texture \"" + mr->material.texture + "\" (drawn untextured)");
     if (mr->material.color.a <= 0.0f) continue;
     const int pi = static_cast<int>(p);
-    auto& list = mr->material.color.a < 0.999f ? transparent[pi] : (mr->castShadows ? casters[pi] : others[pi]);
+    // A plane lies on what it would shade: it never casts.
+    const bool casts = mr->castShadows && p != Primitive::Plane;
+    auto& list = mr->material.color.a < 0.999f ? transparent[pi] : (casts ? casters[pi] : others[pi]);
     list.emplace_back();
     instanceFrom(list.back(), mr->gameObject().worldMatrix(), mr->material, layer);
     ++st.meshInstances;
@@ -443,7 +445,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
 
   // Sun shadow map around the part of the world in front of the camera.
   Mat4 lightVP(1.0f);
-  const bool shadows = env.shadows;
+  const bool shadows = env.shadows && !getenv("EXC_NOSHADOW");
   if (shadows) {
     const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
     const float radius = 38;
@@ -483,21 +485,6 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (cam->clearFlags == eng::ClearFlags::Skybox) {
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(gl.skyProg);
-    const Mat4 inv = glm::inverse(v.viewProj);
-    glUniformMatrix4fv(gl.kInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(gl.kCamPos, 1, glm::value_ptr(v.pos));
-    const Vec3 top = rgb(env.skyTop), hor = rgb(env.skyHorizon), ground = rgb(env.fogColor) * 0.85f;
-    glUniform3fv(gl.kTop, 1, glm::value_ptr(top));
-    glUniform3fv(gl.kHorizon, 1, glm::value_ptr(hor));
-    glUniform3fv(gl.kGround, 1, glm::value_ptr(ground));
-    glBindVertexArray(gl.skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++st.drawCalls;
-  }
-
   // Opaque meshes, then the see-through ones.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -514,7 +501,26 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glActiveTexture(GL_TEXTURE0);
   // Planes and rings are seen from both sides.
   drawInstances(opaqueRange, false, false, st);
+  if (cam->clearFlags == eng::ClearFlags::Skybox) {
+    // After the opaque meshes, so only the uncovered pixels are shaded.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(gl.skyProg);
+    const Mat4 inv = glm::inverse(v.viewProj);
+    glUniformMatrix4fv(gl.kInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(gl.kCamPos, 1, glm::value_ptr(v.pos));
+    const Vec3 top = rgb(env.skyTop), hor = rgb(env.skyHorizon), ground = rgb(env.fogColor) * 0.85f;
+    glUniform3fv(gl.kTop, 1, glm::value_ptr(top));
+    glUniform3fv(gl.kHorizon, 1, glm::value_ptr(hor));
+    glUniform3fv(gl.kGround, 1, glm::value_ptr(ground));
+    glBindVertexArray(gl.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++st.drawCalls;
+    glDepthMask(GL_TRUE);
+  }
+
   glDisable(GL_CULL_FACE);
+  glUseProgram(gl.meshProg);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -526,7 +532,9 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
 }
 
 void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
+  const bool wasShown = minimapShown;
   minimapShown = false;
+  if (!wasShown) minimapFresh = false;
   eng::GameObject* circle = e.find("MiniMapCircle");
   eng::MiniMap* mm = e.findObjectOfType<eng::MiniMap>();
   if (!circle || !mm || !mm->enabled()) return;
@@ -535,6 +543,9 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   eng::GameObject* target = mm->followTarget();
   if (!target) return;
   minimapShown = true;
+  // The small top-down view is redrawn every other frame: it moves slowly on screen.
+  if ((++minimapFrame & 1) == 0 && minimapFresh) return;
+  minimapFresh = true;
   const Vec3 tp = target->position();
   Vec3 fwd = target->forward();
   fwd.y = 0;
@@ -573,11 +584,12 @@ void Renderer::draw(eng::Engine& e, int width, int height) {
   if (d_->simulate) d_->updateParticles(e, e.time.deltaTime());
   d_->collectMeshes(e, stats);
   d_->uploadInstances();
-  d_->drawScene(e, width, height, stats);
-  d_->drawMinimap(e, stats);
+  static const char* dbg = getenv("EXC_DBG") ? getenv("EXC_DBG") : "";
+  if (!strchr(dbg, 's')) d_->drawScene(e, width, height, stats);
+  if (!strchr(dbg, 'm')) d_->drawMinimap(e, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, d_->mainTarget);
   d_->buildUi(e, width, height);
-  d_->drawUi(width, height, stats);
+  if (!strchr(dbg, 'u')) d_->drawUi(width, height, stats);
 }
 
 }  // namespace render

@@ -59,14 +59,14 @@ struct Gpu {
   GLuint meshProg = 0, shadowProg = 0, skyProg = 0, particleProg = 0, uiProg = 0;
   GLuint textures = 0, atlas = 0;
   GLuint shadowTex = 0, shadowFbo = 0;
-  int shadowSize = 2048;
+  int shadowSize = 1024;
   GLuint skyVao = 0;
   GLuint particleVao = 0, particleQuad = 0, particleVbo = 0;
   size_t particleCapacity = 0;
   GLuint uiVao = 0, uiVbo = 0;
   size_t uiCapacity = 0;
   GLuint minimapTex = 0, minimapFbo = 0, minimapDepth = 0;
-  int minimapSize = 256;
+  int minimapSize = 192;
   // Uniform locations.
   GLint mViewProj = -1, mLightVP = -1, mTex = -1, mShadow = -1, mSunDir = -1, mSunColor = -1, mAmbient = -1, mFogColor = -1, mFog = -1, mCamPos = -1, mShadowOn = -1;
   GLint sLightVP = -1;
@@ -98,6 +98,8 @@ struct Renderer::Impl {
   bool simulate = true;
   GLuint mainTarget = 0;
   bool minimapShown = false;
+  bool minimapFresh = false;  // the minimap texture holds a recent view
+  uint32_t minimapFrame = 0;
   eng::Mat4 minimapViewProj{1.0f};
   eng::Engine* engine = nullptr;
   struct Line {

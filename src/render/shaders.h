@@ -17,24 +17,37 @@ layout(location=8) in vec4 iUvST;
 layout(location=9) in vec4 iParams;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vLight;
-flat out vec2 vParams;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFog;       // start, end, on
+uniform vec3 uCamPos;
+out vec3 vUv;            // uv, texture layer
+out vec4 vBase;          // colour, alpha
+out vec3 vAmb;           // what ambient and emission give
+out vec3 vSun;           // what the unshadowed sun adds
+out vec4 vLight;         // shadow map position; w: fog amount
+// Lighting is per vertex: faces are flat or gently curved, so this is close to
+// per-pixel and keeps the software rasteriser fast. Only the shadow is per pixel.
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   mat3 r = mat3(m);
   // Inverse-transpose of rotation*scale without an inverse: divide by the squared scale.
   vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
-  vNormal = r * (aNormal / max(s2, vec3(1e-8)));
-  vWorld = w.xyz;
-  vUv = aUv * iUvST.xy + iUvST.zw;
-  vColor = iColor;
-  vParams = iParams.xy;
-  vLight = uLightVP * w;
+  vec3 n = normalize(r * (aNormal / max(s2, vec3(1e-8))));
+  vec3 toCam = uCamPos - w.xyz;
+  // Seen from behind (planes, rings): light the side that faces the camera.
+  if (dot(n, toCam) < 0.0) n = -n;
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  float emission = iParams.y;
+  vBase = iColor;
+  vAmb = mix(uAmbient * (0.8 + 0.2 * n.y), vec3(1.0), emission);
+  vSun = uSunColor * ndl * (1.0 - emission);
+  vUv = vec3(aUv * iUvST.xy + iUvST.zw, iParams.x);
+  vec4 l = uLightVP * w;
+  float fog = uFog.z * clamp((length(toCam) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  vLight = vec4(l.xyz * 0.5 + 0.5, fog);
   gl_Position = uViewProj * w;
 }
 )";
@@ -45,42 +58,25 @@ precision mediump sampler2DArray;
 precision mediump sampler2DShadow;
 uniform sampler2DArray uTex;
 uniform sampler2DShadow uShadow;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec3 uFog;       // start, end, on
-uniform vec3 uCamPos;
 uniform vec2 uShadowOn;  // on, texel size
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
+in vec3 vUv;
+in vec4 vBase;
+in vec3 vAmb;
+in vec3 vSun;
 in vec4 vLight;
-flat in vec2 vParams;
 out vec4 fragColor;
-float shadowAt(vec3 n) {
-  if (uShadowOn.x < 0.5) return 1.0;
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = 0.0015;
-  p.z -= bias;
-  float t = uShadowOn.y;
-  float s = texture(uShadow, p + vec3(-t, -t, 0.0)) + texture(uShadow, p + vec3(t, -t, 0.0)) +
-            texture(uShadow, p + vec3(-t, t, 0.0)) + texture(uShadow, p + vec3(t, t, 0.0));
-  return s * 0.25;
-}
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec4 base = vColor * texture(uTex, vec3(vUv, vParams.x));
-  float ndl = max(dot(n, -uSunDir), 0.0);
-  float sh = ndl > 0.0 ? shadowAt(n) : 1.0;
-  vec3 amb = uAmbient * (0.8 + 0.2 * n.y);
-  vec3 lit = base.rgb * (amb + uSunColor * ndl * sh);
-  lit = mix(lit, base.rgb, vParams.y);
-  float f = uFog.z * clamp((distance(vWorld, uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(lit, uFogColor, f), base.a);
+  vec4 base = vBase * texture(uTex, vUv);
+  float sh = 1.0;
+  if (uShadowOn.x > 0.5) {
+    vec3 p = vLight.xyz;
+    p.z -= 0.0015;
+    // One tap: the linear filter of the depth comparison softens the edge.
+    if (p.z < 1.0) sh = texture(uShadow, p);
+  }
+  vec3 lit = base.rgb * (vAmb + vSun * sh);
+  fragColor = vec4(mix(lit, uFogColor, vLight.w), base.a);
 }
 )";
 

@@ -45,7 +45,7 @@ Rgb texel(int layer, float u, float v, int px, int py) {
     case 1: {  // ground: packed earth with pebbles
       const float n = fbm(u, v, 8, 11);
       Rgb c = mix({0.62f, 0.52f, 0.40f}, {0.82f, 0.72f, 0.58f}, n);
-      if (rnd(px / 3, py / 3, 5) > 0.985f) c = scale(c, 0.7f);
+      if (rnd(px / 4, py / 4, 5) > 0.985f) c = scale(c, 0.7f);
       return c;
     }
     case 2: {  // sand: fine grain and soft ripples
@@ -96,7 +96,7 @@ Rgb texel(int layer, float u, float v, int px, int py) {
       return d < 0.5f ? Rgb{1.0f, 0.82f, 0.1f} : Rgb{0.12f, 0.12f, 0.12f};
     }
     case 9: {  // metal: brushed
-      const float n = noise(u * 0.05f, v, 64, 61);
+      const float n = 0.7f * noise(u, v, 4, 61) + 0.3f * noise(u, v, 64, 62);
       return scale({0.8f, 0.82f, 0.85f}, 0.85f + 0.15f * n);
     }
     case 10: {  // wood planks

@@ -36,7 +36,9 @@ Window::~Window() {
 bool Window::open(const WindowConfig& c, std::string& error) {
   glfwSetErrorCallback(nullptr);
   if (!glfwInit()) {
-    error = "cannot start the window system (GLFW); run with --headless where there is no display";
+    const char* msg = nullptr;
+    glfwGetError(&msg);
+    error = std::string("cannot start the window system (GLFW") + (msg ? ": " + std::string(msg) : "") + "); run with --headless where there is no display";
     return false;
   }
   glfwInited_ = true;
