@@ -22,11 +22,10 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFog;       // start, end, on
 uniform vec3 uCamPos;
-out vec3 vUv;            // uv, texture layer
-out vec4 vBase;          // colour, alpha
-out vec3 vAmb;           // what ambient and emission give
-out vec3 vSun;           // what the unshadowed sun adds
-out vec4 vLight;         // shadow map position; w: fog amount
+out vec2 vUv;
+out vec4 vAmb;           // colour lit by ambient and emission; alpha
+out vec4 vSun;           // colour lit by the unshadowed sun; w: fog amount
+out vec4 vLight;         // shadow map position; w: texture layer
 // Lighting is per vertex: faces are flat or gently curved, so this is close to
 // per-pixel and keeps the software rasteriser fast. Only the shadow is per pixel.
 void main() {
@@ -41,13 +40,12 @@ void main() {
   if (dot(n, toCam) < 0.0) n = -n;
   float ndl = max(dot(n, -uSunDir), 0.0);
   float emission = iParams.y;
-  vBase = iColor;
-  vAmb = mix(uAmbient * (0.8 + 0.2 * n.y), vec3(1.0), emission);
-  vSun = uSunColor * ndl * (1.0 - emission);
-  vUv = vec3(aUv * iUvST.xy + iUvST.zw, iParams.x);
-  vec4 l = uLightVP * w;
+  vAmb = vec4(iColor.rgb * mix(uAmbient * (0.8 + 0.2 * n.y), vec3(1.0), emission), iColor.a);
   float fog = uFog.z * clamp((length(toCam) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  vLight = vec4(l.xyz * 0.5 + 0.5, fog);
+  vSun = vec4(iColor.rgb * uSunColor * ndl * (1.0 - emission), fog);
+  vUv = aUv * iUvST.xy + iUvST.zw;
+  vec4 l = uLightVP * w;
+  vLight = vec4(l.xyz * 0.5 + 0.5, iParams.x);
   gl_Position = uViewProj * w;
 }
 )";
@@ -60,23 +58,20 @@ uniform sampler2DArray uTex;
 uniform sampler2DShadow uShadow;
 uniform vec3 uFogColor;
 uniform vec2 uShadowOn;  // on, texel size
-in vec3 vUv;
-in vec4 vBase;
-in vec3 vAmb;
-in vec3 vSun;
+in vec2 vUv;
+in vec4 vAmb;
+in vec4 vSun;
 in vec4 vLight;
 out vec4 fragColor;
 void main() {
-  vec4 base = vBase * texture(uTex, vUv);
+  vec4 tex = texture(uTex, vec3(vUv, vLight.w));
   float sh = 1.0;
   if (uShadowOn.x > 0.5) {
-    vec3 p = vLight.xyz;
-    p.z -= 0.0015;
     // One tap: the linear filter of the depth comparison softens the edge.
-    if (p.z < 1.0) sh = texture(uShadow, p);
+    sh = texture(uShadow, vec3(vLight.xy, min(vLight.z - 0.0015, 1.0)));
   }
-  vec3 lit = base.rgb * (vAmb + vSun * sh);
-  fragColor = vec4(mix(lit, uFogColor, vLight.w), base.a);
+  vec3 lit = tex.rgb * (vAmb.rgb + vSun.rgb * sh);
+  fragColor = vec4(mix(lit, uFogColor, vSun.w), tex.a * vAmb.a);
 }
 )";
 
