@@ -190,16 +190,17 @@ void Ui::visit(GameObject& o, const Rect2& parentRect, float scale, const std::f
 
 void Ui::forEachVisible(const std::function<void(const Visit&)>& fn) {
   canvases_.clear();
-  std::vector<Canvas*> all;
-  e_.findObjectsOfType<Canvas>(all);
-  for (Canvas* c : all) {
+  e_.findObjectsOfType<Canvas>(canvasScratch_);
+  for (Canvas* c : canvasScratch_) {
     if (!c->enabled()) continue;
     // Nested canvases are drawn with their parent canvas.
     bool nested = false;
     for (GameObject* p = c->gameObject().parent(); p && !nested; p = p->parent()) nested = p->getComponent<Canvas>() != nullptr;
     if (!nested) canvases_.push_back({c->sortOrder, &c->gameObject()});
   }
-  std::stable_sort(canvases_.begin(), canvases_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  // Insertion sort: stable like std::stable_sort, without its temporary buffer (few canvases).
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && canvases_[j].first < canvases_[j - 1].first; --j) std::swap(canvases_[j], canvases_[j - 1]);
   for (auto& [order, go] : canvases_) {
     Canvas* c = go->getComponent<Canvas>();
     const float sw = screenSize.x / c->referenceResolution.x, sh = screenSize.y / c->referenceResolution.y;

@@ -154,6 +154,7 @@ class Ui {
   std::vector<PointerEvent> events_;
   std::vector<Held> held_;
   std::vector<std::pair<int, GameObject*>> canvases_;
+  std::vector<Canvas*> canvasScratch_;  // kept, so laying out a frame allocates nothing
 };
 
 }  // namespace eng
