@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 #include <set>
 
 #include "device/headless.h"
@@ -13,6 +14,28 @@
 #include "platform/ui.h"
 #include "render/renderer.h"
 #include "render/window_glfw.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXC_NO_COUNTING_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define EXC_NO_COUNTING_NEW 1
+#endif
+
+#ifndef EXC_NO_COUNTING_NEW
+// Counts heap allocations while a test asks for it.
+static bool gCountAllocs = false;
+static long gAllocs = 0;
+void* operator new(std::size_t n) {
+  if (gCountAllocs) ++gAllocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -132,6 +155,19 @@ TEST_F(WindowTest, PrimitivesFaceOutwardAndTakeLight) {
     EXPECT_GT(px[0], ambientOnly + 40) << n << " at " << x << "," << y << " is dark: drawn inside out or unlit";
   }
 }
+
+#ifndef EXC_NO_COUNTING_NEW
+// Once warmed up, drawing a frame allocates nothing: every list it fills keeps its capacity.
+TEST_F(WindowTest, DrawingAllocatesNothingOnceWarm) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  run(40);
+  gAllocs = 0;
+  gCountAllocs = true;
+  for (int i = 0; i < 20; ++i) renderer_->draw(*engine, window_->width(), window_->height());
+  gCountAllocs = false;
+  EXPECT_EQ(gAllocs, 0);
+}
+#endif
 
 }  // namespace
 #endif
