@@ -198,6 +198,24 @@ void Audio::update(eng::Engine& e) {
   }
 }
 
+void Audio::waitUntilReady() {
+  if (d_->pending.valid()) d_->pending.wait();
+  if (d_->context) d_->takeClips();
+}
+
+int Audio::soundingVoices() const {
+  if (!d_->context) return 0;
+  int n = 0;
+  auto count = [&](ALuint s) {
+    ALint st = 0;
+    alGetSourcei(s, AL_SOURCE_STATE, &st);
+    if (st == AL_PLAYING) ++n;
+  };
+  for (auto& v : d_->voices) count(v.source);
+  for (ALuint s : d_->shotSources) count(s);
+  return n;
+}
+
 void Audio::shutdown() {
   Impl& d = *d_;
   if (d.pending.valid()) d.pending.wait();

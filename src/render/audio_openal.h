@@ -22,6 +22,9 @@ class Audio {
   void update(eng::Engine& e);
   void shutdown();
   bool muted() const;
+  // Tests: blocks until the synthesised clips are loaded; counts the voices now sounding.
+  void waitUntilReady();
+  int soundingVoices() const;
 
  private:
   struct Impl;
