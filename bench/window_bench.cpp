@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -75,7 +76,9 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   const std::string cmd = std::string("EXC_REPORT_STARTUP=1 ALSOFT_DRIVERS=null ") + EXC_BINARY + " --level 1 --frames 1 2>&1";
   double total = 0;
   int n = 0;
+  double spawnTotal = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
       state.SkipWithError("cannot start the game");
@@ -84,7 +87,10 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     char line[512];
     double ms = -1;
     while (std::fgets(line, sizeof line, p))
-      if (std::sscanf(line, "excavator: first frame after %lf ms", &ms) == 1) break;
+      if (std::sscanf(line, "excavator: first frame after %lf ms", &ms) == 1) {
+        spawnTotal += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        break;
+      }
     while (std::fgets(line, sizeof line, p)) {
     }
     pclose(p);
@@ -94,7 +100,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     }
     total += ms, ++n;
   }
-  state.counters["firstFrameMs"] = n ? total / n : 0;
+  state.counters["firstFrameMs"] = n ? total / n : 0;             // from entering the window loop set-up
+  state.counters["spawnToFirstFrameMs"] = n ? spawnTotal / n : 0;  // from starting the process
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

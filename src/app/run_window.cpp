@@ -54,13 +54,14 @@ int runWindowMain(const Options& opts) {
     std::fprintf(stderr, "excavator: no display to open a window on (DISPLAY is not set); use --headless, or run under xvfb-run\n");
     return 2;
   }
+  // The renderer starts making its fonts and textures on worker threads while the window opens.
+  render::Renderer renderer;
   render::Window window;
   std::string error;
   if (!window.open({opts.width, opts.height, opts.fullscreen, "Excavator"}, error)) {
     std::fprintf(stderr, "excavator: %s\n", error.c_str());
     return 2;
   }
-  render::Renderer renderer;
   if (!renderer.init(error)) {
     std::fprintf(stderr, "excavator: renderer: %s\n", error.c_str());
     return 1;

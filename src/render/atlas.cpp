@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -194,52 +195,87 @@ bool Atlas::place(int w, int h, int& x, int& y) {
   return true;
 }
 
+namespace {
+struct GlyphBitmap {
+  uint32_t cp;
+  AtlasRect r;
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+};
+struct FontGlyphs {
+  std::string error;
+  float ascent = 0, lineHeight = 0;
+  std::vector<GlyphBitmap> glyphs;
+};
+
+// The distance fields of one font's glyphs; no packing yet, so fonts can be made in parallel.
+FontGlyphs renderFont(int f) {
+  FontGlyphs out;
+  std::ifstream in(kFontFiles[f], std::ios::binary);
+  if (!in) {
+    out.error = std::string("cannot read the font ") + kFontFiles[f] + " (install fonts-dejavu-core)";
+    return out;
+  }
+  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  stbtt_fontinfo info;
+  if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    out.error = std::string("cannot parse the font ") + kFontFiles[f];
+    return out;
+  }
+  const float scale = stbtt_ScaleForPixelHeight(&info, kFontBasePx);
+  int asc = 0, desc = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+  out.ascent = static_cast<float>(asc) * scale;
+  out.lineHeight = static_cast<float>(asc - desc + gap) * scale;
+  auto make = [&](uint32_t cp) {
+    const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+    if (g == 0 && cp != ' ') return;
+    GlyphBitmap gb{cp, {}, 0, 0, {}};
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
+    gb.r.advance = static_cast<float>(adv) * scale;
+    gb.r.valid = true;
+    int xo = 0, yo = 0;
+    if (unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, g, kPad, 128, kDistScale, &gb.w, &gb.h, &xo, &yo)) {
+      gb.px.assign(sdf, sdf + static_cast<size_t>(gb.w) * static_cast<size_t>(gb.h));
+      gb.r.x0 = static_cast<float>(xo), gb.r.y0 = static_cast<float>(yo);
+      gb.r.x1 = static_cast<float>(xo + gb.w), gb.r.y1 = static_cast<float>(yo + gb.h);
+      stbtt_FreeSDF(sdf, nullptr);
+    } else {
+      gb.w = gb.h = 0;  // blank glyph (space): advance only
+    }
+    out.glyphs.push_back(std::move(gb));
+  };
+  for (uint32_t cp = 32; cp < 256; ++cp)
+    if (cp < 127 || cp >= 160) make(cp);
+  for (uint32_t cp : kExtraGlyphs) make(cp);
+  return out;
+}
+}  // namespace
+
 bool Atlas::build(std::string& error) {
   pixels_.assign(static_cast<size_t>(kSize) * kSize, 0);
   const float inv = 1.0f / static_cast<float>(kSize);
+  auto bold = std::async(std::launch::async, renderFont, 1);
+  FontGlyphs fonts[2] = {renderFont(0), bold.get()};
   for (int f = 0; f < 2; ++f) {
-    std::ifstream in(kFontFiles[f], std::ios::binary);
-    if (!in) {
-      error = std::string("cannot read the font ") + kFontFiles[f] + " (install fonts-dejavu-core)";
+    if (!fonts[f].error.empty()) {
+      error = fonts[f].error;
       return false;
     }
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-      error = std::string("cannot parse the font ") + kFontFiles[f];
-      return false;
-    }
-    const float scale = stbtt_ScaleForPixelHeight(&info, kFontBasePx);
-    int asc = 0, desc = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-    ascent_[f] = static_cast<float>(asc) * scale;
-    lineHeight_[f] = static_cast<float>(asc - desc + gap) * scale;
-    auto make = [&](uint32_t cp, AtlasRect& r) {
-      const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-      if (g == 0 && cp != ' ') return;
-      int adv = 0, lsb = 0;
-      stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
-      r.advance = static_cast<float>(adv) * scale;
-      r.valid = true;
-      int w = 0, h = 0, xo = 0, yo = 0;
-      unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, g, kPad, 128, kDistScale, &w, &h, &xo, &yo);
-      if (!sdf) return;  // blank glyph (space): advance only
+    ascent_[f] = fonts[f].ascent;
+    lineHeight_[f] = fonts[f].lineHeight;
+    for (GlyphBitmap& g : fonts[f].glyphs) {
+      AtlasRect r = g.r;
       int x = 0, y = 0;
-      if (place(w, h, x, y)) {
-        for (int row = 0; row < h; ++row) std::copy_n(sdf + row * w, w, &pixels_[static_cast<size_t>(y + row) * kSize + static_cast<size_t>(x)]);
+      if (g.w > 0 && place(g.w, g.h, x, y)) {
+        for (int row = 0; row < g.h; ++row)
+          std::copy_n(&g.px[static_cast<size_t>(row) * static_cast<size_t>(g.w)], g.w, &pixels_[static_cast<size_t>(y + row) * kSize + static_cast<size_t>(x)]);
         r.u0 = static_cast<float>(x) * inv, r.v0 = static_cast<float>(y) * inv;
-        r.u1 = static_cast<float>(x + w) * inv, r.v1 = static_cast<float>(y + h) * inv;
-        r.x0 = static_cast<float>(xo), r.y0 = static_cast<float>(yo);
-        r.x1 = static_cast<float>(xo + w), r.y1 = static_cast<float>(yo + h);
+        r.u1 = static_cast<float>(x + g.w) * inv, r.v1 = static_cast<float>(y + g.h) * inv;
       }
-      stbtt_FreeSDF(sdf, nullptr);
-    };
-    for (uint32_t cp = 32; cp < 256; ++cp)
-      if (cp < 127 || cp >= 160) make(cp, latin_[f][cp]);
-    for (uint32_t cp : kExtraGlyphs) {
-      Extra e{cp, {}};
-      make(cp, e.r);
-      if (e.r.valid) extra_[f].push_back(e);
+      if (g.cp < 256) latin_[f][g.cp] = r;
+      else extra_[f].push_back({g.cp, r});
     }
   }
   // Icons: distance fields from the shapes above, same encoding as the glyphs.

@@ -41,7 +41,18 @@ void instanceFrom(MeshInstance& in, const Mat4& m, const eng::Material& mat, int
 Vec3 rgb(const eng::Color& c) { return {c.r, c.g, c.b}; }
 }  // namespace
 
-Renderer::Renderer() : d_(std::make_unique<Impl>()) {}
+Renderer::Renderer() : d_(std::make_unique<Impl>()) {
+  Impl* d = d_.get();
+  d->atlasReady = std::async(std::launch::async, [d] {
+    std::string error;
+    return d->atlas.build(error) ? std::string() : error;
+  });
+  d->texturesReady = std::async(std::launch::async, [] {
+    std::vector<std::vector<uint8_t>> layers(static_cast<size_t>(textureLayerCount()));
+    for (size_t l = 0; l < layers.size(); ++l) buildTexture(static_cast<int>(l), layers[l]);
+    return layers;
+  });
+}
 Renderer::~Renderer() = default;
 
 void Renderer::Impl::warnOnce(eng::Engine& e, const std::string& what) {
@@ -51,6 +62,10 @@ void Renderer::Impl::warnOnce(eng::Engine& e, const std::string& what) {
 }
 
 bool Renderer::init(std::string& error) {
+  if (!d_->atlasReady.valid()) {
+    error = "the renderer was set up already";
+    return false;
+  }
   if (!d_->initGl(error)) return false;
   const GLubyte* r = glGetString(GL_RENDERER);
   glRenderer = r ? reinterpret_cast<const char*>(r) : "unknown";
@@ -108,11 +123,9 @@ bool Renderer::Impl::initGl(std::string& error) {
   glBindTexture(GL_TEXTURE_2D_ARRAY, g.textures);
   const int layers = textureLayerCount();
   glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_RGBA8, kTextureSize, kTextureSize, layers);
-  std::vector<uint8_t> px;
-  for (int l = 0; l < layers; ++l) {
-    buildTexture(l, px);
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  }
+  const auto pixels = texturesReady.get();
+  for (int l = 0; l < layers; ++l)
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(l)].data());
   glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -199,7 +212,8 @@ bool Renderer::Impl::initGl(std::string& error) {
   glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, radius)));
   glBindVertexArray(0);
 
-  if (!atlas.build(error)) return false;
+  error = atlasReady.get();
+  if (!error.empty()) return false;
   glGenTextures(1, &g.atlas);
   glBindTexture(GL_TEXTURE_2D, g.atlas);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -1,6 +1,7 @@
 #pragma once
 // Internal state of the renderer, shared by its scene and UI halves.
 #include <array>
+#include <future>
 #include <vector>
 
 #include "platform/math.h"
@@ -78,6 +79,9 @@ struct Gpu {
 struct Renderer::Impl {
   Gpu gl;
   Atlas atlas;
+  // Made on worker threads from construction on, while the window opens.
+  std::future<std::string> atlasReady;
+  std::future<std::vector<std::vector<uint8_t>>> texturesReady;
   // Per frame, reused: no allocation once they have grown.
   std::array<std::vector<MeshInstance>, kPrimitiveCount> casters, others, transparent;
   std::vector<MeshInstance> upload;
