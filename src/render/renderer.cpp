@@ -459,7 +459,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
 
   // Sun shadow map around the part of the world in front of the camera.
   Mat4 lightVP(1.0f);
-  const bool shadows = env.shadows && !getenv("EXC_NOSHADOW");
+  const bool shadows = env.shadows;
   if (shadows) {
     const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
     const float radius = 38;
@@ -598,12 +598,11 @@ void Renderer::draw(eng::Engine& e, int width, int height) {
   if (d_->simulate) d_->updateParticles(e, e.time.deltaTime());
   d_->collectMeshes(e, stats);
   d_->uploadInstances();
-  static const char* dbg = getenv("EXC_DBG") ? getenv("EXC_DBG") : "";
-  if (!strchr(dbg, 's')) d_->drawScene(e, width, height, stats);
-  if (!strchr(dbg, 'm')) d_->drawMinimap(e, stats);
+  d_->drawScene(e, width, height, stats);
+  d_->drawMinimap(e, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, d_->mainTarget);
   d_->buildUi(e, width, height);
-  if (!strchr(dbg, 'u')) d_->drawUi(width, height, stats);
+  d_->drawUi(width, height, stats);
 }
 
 }  // namespace render
