@@ -78,7 +78,15 @@ bool Renderer::Impl::initGl(std::string& error) {
   if (!(g.shadowProg = buildProgram(shaders::kShadowVs, shaders::kShadowFs, "shadow", error))) return false;
   if (!(g.skyProg = buildProgram(shaders::kSkyVs, shaders::kSkyFs, "sky", error))) return false;
   if (!(g.particleProg = buildProgram(shaders::kParticleVs, shaders::kParticleFs, "particle", error))) return false;
-  if (!(g.uiProg = buildProgram(shaders::kUiVs, shaders::kUiFs, "ui", error))) return false;
+  for (int k = 0; k < Gpu::kUiKinds; ++k) {
+    const std::string fs = "#version 300 es\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFsBody;
+    if (!(g.uiProg[k] = buildProgram(shaders::kUiVs, fs.c_str(), "ui", error))) return false;
+    glUseProgram(g.uiProg[k]);
+    g.uScreen[k] = glGetUniformLocation(g.uiProg[k], "uScreen");
+    glUniform1i(glGetUniformLocation(g.uiProg[k], "uAtlas"), 0);
+    glUniform1i(glGetUniformLocation(g.uiProg[k], "uMinimap"), 1);
+  }
+  glUseProgram(0);
   auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   g.mViewProj = u(g.meshProg, "uViewProj"), g.mLightVP = u(g.meshProg, "uLightVP"), g.mTex = u(g.meshProg, "uTex");
   g.mShadow = u(g.meshProg, "uShadow"), g.mSunDir = u(g.meshProg, "uSunDir"), g.mSunColor = u(g.meshProg, "uSunColor");
@@ -88,7 +96,6 @@ bool Renderer::Impl::initGl(std::string& error) {
   g.kInvViewProj = u(g.skyProg, "uInvViewProj"), g.kCamPos = u(g.skyProg, "uCamPos"), g.kTop = u(g.skyProg, "uTop");
   g.kHorizon = u(g.skyProg, "uHorizon"), g.kGround = u(g.skyProg, "uGround");
   g.pViewProj = u(g.particleProg, "uViewProj"), g.pRight = u(g.particleProg, "uRight"), g.pUp = u(g.particleProg, "uUp");
-  g.uScreen = u(g.uiProg, "uScreen"), g.uAtlas = u(g.uiProg, "uAtlas"), g.uMinimap = u(g.uiProg, "uMinimap");
 
   // Meshes: built once, one VAO each; the instance buffer is shared.
   glGenBuffers(1, &g.instanceVbo);
@@ -227,6 +234,7 @@ bool Renderer::Impl::initGl(std::string& error) {
   for (int i = 0; i < kPrimitiveCount; ++i) casters[i].reserve(64), others[i].reserve(64), transparent[i].reserve(16);
   upload.reserve(512);
   ui.reserve(8192);
+  uiRuns.reserve(256);
   textCps.reserve(1024);
   textColors.reserve(1024);
   particleData.reserve(1024);

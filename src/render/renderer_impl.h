@@ -57,7 +57,10 @@ struct Gpu {
   GLsizei meshIndexCount[kPrimitiveCount] = {};
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
-  GLuint meshProg = 0, shadowProg = 0, skyProg = 0, particleProg = 0, uiProg = 0;
+  GLuint meshProg = 0, shadowProg = 0, skyProg = 0, particleProg = 0;
+  static constexpr int kUiKinds = 4;
+  GLuint uiProg[kUiKinds] = {};
+  GLint uScreen[kUiKinds] = {-1, -1, -1, -1};
   GLuint textures = 0, atlas = 0;
   GLuint shadowTex = 0, shadowFbo = 0;
   int shadowSize = 1024;
@@ -73,7 +76,6 @@ struct Gpu {
   GLint sLightVP = -1;
   GLint kInvViewProj = -1, kCamPos = -1, kTop = -1, kHorizon = -1, kGround = -1;
   GLint pViewProj = -1, pRight = -1, pUp = -1;
-  GLint uScreen = -1, uAtlas = -1, uMinimap = -1;
 };
 
 struct Renderer::Impl {
@@ -95,6 +97,11 @@ struct Renderer::Impl {
   std::vector<Emitter> emitters;
   std::vector<ParticleInstance> particleData;
   std::vector<UiVertex> ui;
+  struct UiRun {
+    uint32_t first, count;
+    int kind;
+  };
+  std::vector<UiRun> uiRuns;
   std::vector<uint32_t> textCps;      // code points of the text being laid out
   std::vector<uint16_t> textColors;   // run index of each code point
   std::vector<std::string> warned;    // names already reported as unknown

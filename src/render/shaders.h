@@ -149,60 +149,61 @@ void main() {
 }
 )";
 
-// UI: one batch for every widget. Modes: 0 rounded rectangle, 1 distance-field glyph
-// or icon from the atlas, 2 minimap texture in a circle, 3 circle outline.
+// UI: one vertex batch for every widget, drawn in runs of one kind each. A kind is
+// its own program (the source below with KIND defined): the software rasteriser runs
+// every side of a branch, so one shader for all kinds would pay for all of them.
+// Kinds: 0 rounded rectangle, 1 distance-field glyph or icon from the atlas,
+// 2 minimap texture in a circle, 3 circle outline.
 inline const char* kUiVs = R"(#version 300 es
 layout(location=0) in vec2 aPos;
 layout(location=1) in vec2 aUv;
 layout(location=2) in vec4 aColor;
 layout(location=3) in vec4 aShape;   // local position from the centre (px), half size (px)
-layout(location=4) in vec2 aParams;  // corner radius or line width (px), mode
+layout(location=4) in vec2 aParams;  // corner radius or line width (px), kind
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShape;
-flat out vec2 vParams;
+flat out float vRadius;
 void main() {
   vUv = aUv;
   vColor = aColor;
   vShape = aShape;
-  vParams = aParams;
+  vRadius = aParams.x;
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-inline const char* kUiFs = R"(#version 300 es
+inline const char* kUiFsBody = R"(
 precision highp float;
 uniform sampler2D uAtlas;
 uniform sampler2D uMinimap;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
-flat in vec2 vParams;
+flat in float vRadius;
 out vec4 fragColor;
 float roundBox(vec2 p, vec2 h, float r) {
   vec2 q = abs(p) - h + vec2(r);
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-  int mode = int(vParams.y + 0.5);
-  float a;
   vec4 c = vColor;
-  if (mode == 0) {
-    float r = min(vParams.x, min(vShape.z, vShape.w));
-    a = clamp(0.5 - roundBox(vShape.xy, vShape.zw, r), 0.0, 1.0);
-  } else if (mode == 1) {
-    float d = texture(uAtlas, vUv).r;
-    float w = max(fwidth(d), 1e-4) * 0.7;
-    a = smoothstep(0.5 - w, 0.5 + w, d);
-  } else if (mode == 2) {
-    float rad = min(vShape.z, vShape.w);
-    a = clamp(rad - length(vShape.xy) + 0.5, 0.0, 1.0);
-    c *= vec4(texture(uMinimap, vUv).rgb, 1.0);
-  } else {
-    float rad = min(vShape.z, vShape.w) - vParams.x * 0.5;
-    a = clamp(vParams.x * 0.5 - abs(length(vShape.xy) - rad) + 0.5, 0.0, 1.0);
-  }
+#if KIND == 0
+  float r = min(vRadius, min(vShape.z, vShape.w));
+  float a = clamp(0.5 - roundBox(vShape.xy, vShape.zw, r), 0.0, 1.0);
+#elif KIND == 1
+  float d = texture(uAtlas, vUv).r;
+  float w = max(fwidth(d), 1e-4) * 0.7;
+  float a = smoothstep(0.5 - w, 0.5 + w, d);
+#elif KIND == 2
+  float rad = min(vShape.z, vShape.w);
+  float a = clamp(rad - length(vShape.xy) + 0.5, 0.0, 1.0);
+  c *= vec4(texture(uMinimap, vUv).rgb, 1.0);
+#else
+  float rad = min(vShape.z, vShape.w) - vRadius * 0.5;
+  float a = clamp(vRadius * 0.5 - abs(length(vShape.xy) - rad) + 0.5, 0.0, 1.0);
+#endif
   fragColor = vec4(c.rgb, c.a * a);
 }
 )";

@@ -21,6 +21,9 @@ void Renderer::Impl::quad(float x0, float y0, float x1, float y1, const eng::Col
   if (c.a <= 0.001f || x1 <= x0 || y1 <= y0) return;
   const float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
   const uint8_t r = unorm(c.r), g = unorm(c.g), b = unorm(c.b), a = unorm(c.a);
+  const int kind = static_cast<int>(mode);
+  if (uiRuns.empty() || uiRuns.back().kind != kind) uiRuns.push_back({static_cast<uint32_t>(ui.size()), 0, kind});
+  uiRuns.back().count += 6;
   auto vert = [&](float x, float y, float u, float v, float lx, float ly) { ui.push_back({x, y, u, v, r, g, b, a, lx, ly, hx, hy, radius, mode}); };
   vert(x0, y0, u0, v0, -hx, -hy);
   vert(x1, y0, u1, v0, hx, -hy);
@@ -177,6 +180,7 @@ void Renderer::Impl::visitWidget(const eng::Ui::Visit& v) {
 
 void Renderer::Impl::buildUi(eng::Engine& e, int w, int h) {
   ui.clear();
+  uiRuns.clear();
   engine = &e;
   e.ui->screenSize = eng::Vec2(static_cast<float>(w), static_cast<float>(h));
   e.ui->forEachVisible([this](const eng::Ui::Visit& v) { visitWidget(v); });
@@ -202,17 +206,21 @@ void Renderer::Impl::drawUi(int w, int h, FrameStats& st) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(gl.uiProg);
-  glUniform2f(gl.uScreen, static_cast<float>(w), static_cast<float>(h));
-  glUniform1i(gl.uAtlas, 0);
-  glUniform1i(gl.uMinimap, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, gl.minimapTex);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, gl.atlas);
   glBindVertexArray(gl.uiVao);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui.size()));
-  ++st.drawCalls;
+  for (int k = 0; k < Gpu::kUiKinds; ++k) {
+    glUseProgram(gl.uiProg[k]);
+    glUniform2f(gl.uScreen[k], static_cast<float>(w), static_cast<float>(h));
+  }
+  int current = -1;
+  for (const UiRun& run : uiRuns) {
+    if (run.kind != current) glUseProgram(gl.uiProg[run.kind]), current = run.kind;
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    ++st.drawCalls;
+  }
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
 }
