@@ -15,8 +15,8 @@
 #include "render/renderer.h"
 #include "render/window_glfw.h"
 
-#if __has_include("device/desktop_services.h")
-#include "device/desktop_services.h"
+#if __has_include("app/desktop.h")
+#include "app/desktop.h"
 #define EXC_HAVE_DESKTOP_SERVICES 1
 #endif
 
@@ -69,7 +69,13 @@ int runWindowMain(const Options& opts) {
 
   std::vector<CaptureRequest> captures;
 #ifdef EXC_HAVE_DESKTOP_SERVICES
-  auto services = std::make_unique<dev::DesktopServices>();
+  auto services = makeDesktopServices(opts);
+  services->fillGraphics = [&window, &renderer](dev::SystemInfo& info) {
+    info.graphicsDeviceName = renderer.glRenderer;
+    info.screenWidth = window.width();
+    info.screenHeight = window.height();
+    info.refreshRate = window.refreshRate();
+  };
 #else
   auto services = std::make_unique<WindowServices>();
   services->folder = (std::filesystem::path(opts.dataDir.empty() ? eng::defaultDataDir() : opts.dataDir) / "screenshots").string();

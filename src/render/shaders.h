@@ -91,30 +91,30 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// Full-screen sky gradient from the view ray.
+// Full-screen sky gradient from the view ray. The far-plane point is interpolated in
+// homogeneous form (exact, it is linear across the screen) and divided per pixel.
 inline const char* kSkyVs = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
   gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 
 inline const char* kSkyFs = R"(#version 300 es
 precision highp float;
-uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-in vec2 vNdc;
+in vec4 vFar;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 dir = normalize(vFar.xyz / vFar.w - uCamPos);
   float y = dir.y;
-  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), 0.55)) : mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
   fragColor = vec4(c, 1.0);
 }
 )";
