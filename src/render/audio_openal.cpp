@@ -153,6 +153,7 @@ void Audio::update(eng::Engine& e) {
     if (s->spatial) {
       const eng::Vec3 p = s->gameObject().position();
       alSourcei(v->source, AL_SOURCE_RELATIVE, AL_FALSE);
+      alSourcef(v->source, AL_REFERENCE_DISTANCE, 8.0f);  // full volume within a vehicle length or two
       alSource3f(v->source, AL_POSITION, p.x, p.y, -p.z);
     } else {
       alSourcei(v->source, AL_SOURCE_RELATIVE, AL_TRUE);

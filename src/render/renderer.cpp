@@ -74,7 +74,16 @@ bool Renderer::init(std::string& error) {
 
 bool Renderer::Impl::initGl(std::string& error) {
   auto& g = gl;
-  if (!(g.meshProg = buildProgram(shaders::kMeshVs, shaders::kMeshFs, "mesh", error))) return false;
+  for (int t = 0; t < 2; ++t)
+    for (int sh = 0; sh < 2; ++sh) {
+      const std::string fs = "#version 300 es\n#define TEXTURED " + std::to_string(t) + "\n#define SHADOWED " + std::to_string(sh) + "\n" + shaders::kMeshFsBody;
+      MeshProgram& m = g.mesh[t][sh];
+      if (!(m.id = buildProgram(shaders::kMeshVs, fs.c_str(), "mesh", error))) return false;
+      auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
+      m.viewProj = loc("uViewProj"), m.lightVP = loc("uLightVP"), m.tex = loc("uTex"), m.shadow = loc("uShadow");
+      m.sunDir = loc("uSunDir"), m.sunColor = loc("uSunColor"), m.ambient = loc("uAmbient");
+      m.fogColor = loc("uFogColor"), m.fog = loc("uFog"), m.camPos = loc("uCamPos");
+    }
   if (!(g.shadowProg = buildProgram(shaders::kShadowVs, shaders::kShadowFs, "shadow", error))) return false;
   if (!(g.skyProg = buildProgram(shaders::kSkyVs, shaders::kSkyFs, "sky", error))) return false;
   if (!(g.particleProg = buildProgram(shaders::kParticleVs, shaders::kParticleFs, "particle", error))) return false;
@@ -88,10 +97,6 @@ bool Renderer::Impl::initGl(std::string& error) {
   }
   glUseProgram(0);
   auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  g.mViewProj = u(g.meshProg, "uViewProj"), g.mLightVP = u(g.meshProg, "uLightVP"), g.mTex = u(g.meshProg, "uTex");
-  g.mShadow = u(g.meshProg, "uShadow"), g.mSunDir = u(g.meshProg, "uSunDir"), g.mSunColor = u(g.meshProg, "uSunColor");
-  g.mAmbient = u(g.meshProg, "uAmbient"), g.mFogColor = u(g.meshProg, "uFogColor"), g.mFog = u(g.meshProg, "uFog");
-  g.mCamPos = u(g.meshProg, "uCamPos"), g.mShadowOn = u(g.meshProg, "uShadowOn");
   g.sLightVP = u(g.shadowProg, "uLightVP");
   g.kInvViewProj = u(g.skyProg, "uInvViewProj"), g.kCamPos = u(g.skyProg, "uCamPos"), g.kTop = u(g.skyProg, "uTop");
   g.kHorizon = u(g.skyProg, "uHorizon"), g.kGround = u(g.skyProg, "uGround");
@@ -231,7 +236,8 @@ bool Renderer::Impl::initGl(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-  for (int i = 0; i < kPrimitiveCount; ++i) casters[i].reserve(64), others[i].reserve(64), transparent[i].reserve(16);
+  for (int i = 0; i < kPrimitiveCount; ++i)
+    for (int t = 0; t < 2; ++t) casters[i][t].reserve(64), others[i][t].reserve(64), transparent[i][t].reserve(16);
   upload.reserve(512);
   ui.reserve(8192);
   uiRuns.reserve(256);
@@ -244,7 +250,8 @@ bool Renderer::Impl::initGl(std::string& error) {
 // ---- meshes ---------------------------------------------------------------------------------
 
 void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
-  for (int i = 0; i < kPrimitiveCount; ++i) casters[i].clear(), others[i].clear(), transparent[i].clear();
+  for (int i = 0; i < kPrimitiveCount; ++i)
+    for (int t = 0; t < 2; ++t) casters[i][t].clear(), others[i][t].clear(), transparent[i][t].clear();
   e.findObjectsOfType<eng::MeshRenderer>(meshes);
   for (eng::MeshRenderer* mr : meshes) {
     if (!mr->enabled()) continue;
@@ -257,7 +264,8 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
     const int pi = static_cast<int>(p);
     // A plane lies on what it would shade: it never casts.
     const bool casts = mr->castShadows && p != Primitive::Plane;
-    auto& list = mr->material.color.a < 0.999f ? transparent[pi] : (casts ? casters[pi] : others[pi]);
+    const int t = layer != 0 ? 1 : 0;
+    auto& list = mr->material.color.a < 0.999f ? transparent[pi][t] : (casts ? casters[pi][t] : others[pi][t]);
     list.emplace_back();
     instanceFrom(list.back(), mr->gameObject().worldMatrix(), mr->material, layer);
     ++st.meshInstances;
@@ -266,20 +274,28 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
 
 void Renderer::Impl::uploadInstances() {
   upload.clear();
+  auto append = [&](const std::vector<MeshInstance>& v) { upload.insert(upload.end(), v.begin(), v.end()); };
   for (int i = 0; i < kPrimitiveCount; ++i) {
     auto& r = opaqueRange[i];
     r.first = static_cast<GLint>(upload.size());
-    upload.insert(upload.end(), casters[i].begin(), casters[i].end());
-    upload.insert(upload.end(), others[i].begin(), others[i].end());
-    r.casters = static_cast<GLsizei>(casters[i].size());
-    r.count = static_cast<GLsizei>(casters[i].size() + others[i].size());
+    append(casters[i][0]);
+    append(casters[i][1]);
+    append(others[i][1]);
+    append(others[i][0]);
+    r.casters = static_cast<GLsizei>(casters[i][0].size() + casters[i][1].size());
+    r.count = static_cast<GLsizei>(upload.size()) - r.first;
+    r.untexturedLead = static_cast<GLsizei>(casters[i][0].size());
+    r.untexturedTail = static_cast<GLsizei>(others[i][0].size());
   }
   for (int i = 0; i < kPrimitiveCount; ++i) {
     auto& r = transparentRange[i];
     r.first = static_cast<GLint>(upload.size());
-    upload.insert(upload.end(), transparent[i].begin(), transparent[i].end());
-    r.count = static_cast<GLsizei>(transparent[i].size());
+    append(transparent[i][0]);
+    append(transparent[i][1]);
+    r.count = static_cast<GLsizei>(upload.size()) - r.first;
     r.casters = 0;
+    r.untexturedLead = static_cast<GLsizei>(transparent[i][0].size());
+    r.untexturedTail = 0;
   }
   glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
   const size_t bytes = upload.size() * sizeof(MeshInstance);
@@ -290,16 +306,29 @@ void Renderer::Impl::uploadInstances() {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
 }
 
-void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, bool, FrameStats& st) {
+// Shadow pass (no programs given): the casters with the bound program. Otherwise each
+// primitive's untextured and textured instances with their programs.
+void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st) {
+  GLuint current = 0;
+  auto draw = [&](int mesh, GLint first, GLsizei n, const MeshProgram* prog) {
+    if (n <= 0) return;
+    if (prog && prog->id != current) glUseProgram(prog->id), current = prog->id;
+    setInstanceAttribs(static_cast<GLintptr>(first) * static_cast<GLintptr>(sizeof(MeshInstance)));
+    glDrawElementsInstanced(GL_TRIANGLES, gl.meshIndexCount[mesh], GL_UNSIGNED_SHORT, nullptr, n);
+    ++st.drawCalls;
+  };
   for (int i = 0; i < kPrimitiveCount; ++i) {
     const Range& r = ranges[i];
-    const GLsizei n = castersOnly ? r.casters : r.count;
-    if (n <= 0) continue;
+    if ((castersOnly ? r.casters : r.count) <= 0) continue;
     glBindVertexArray(gl.meshVao[i]);
     glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
-    setInstanceAttribs(static_cast<GLintptr>(r.first) * static_cast<GLintptr>(sizeof(MeshInstance)));
-    glDrawElementsInstanced(GL_TRIANGLES, gl.meshIndexCount[i], GL_UNSIGNED_SHORT, nullptr, n);
-    ++st.drawCalls;
+    if (castersOnly) {
+      draw(i, r.first, r.casters, nullptr);
+      continue;
+    }
+    draw(i, r.first, r.untexturedLead, untextured);
+    draw(i, r.first + r.untexturedLead, r.count - r.untexturedLead - r.untexturedTail, textured);
+    draw(i, r.first + r.count - r.untexturedTail, r.untexturedTail, untextured);
   }
 }
 
@@ -417,21 +446,22 @@ struct View {
 };
 
 // Lighting values shared by the main view and the minimap.
-void setLighting(const Gpu& g, const eng::Environment& env, const Vec3& camPos, bool fog, bool shadows, const Mat4& lightVP) {
+void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& viewProj, const Vec3& camPos, bool fog, const Mat4& lightVP) {
+  glUseProgram(m.id);
+  glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
-  glUniform3fv(g.mSunDir, 1, glm::value_ptr(sun));
+  glUniform3fv(m.sunDir, 1, glm::value_ptr(sun));
   const Vec3 sc = rgb(env.sunColor) * env.sunIntensity;
-  glUniform3fv(g.mSunColor, 1, glm::value_ptr(sc));
+  glUniform3fv(m.sunColor, 1, glm::value_ptr(sc));
   const Vec3 amb = rgb(env.ambient);
-  glUniform3fv(g.mAmbient, 1, glm::value_ptr(amb));
+  glUniform3fv(m.ambient, 1, glm::value_ptr(amb));
   const Vec3 fc = rgb(env.fogColor);
-  glUniform3fv(g.mFogColor, 1, glm::value_ptr(fc));
-  glUniform3f(g.mFog, env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f);
-  glUniform3fv(g.mCamPos, 1, glm::value_ptr(camPos));
-  glUniform2f(g.mShadowOn, shadows ? 1.0f : 0.0f, 0.75f / static_cast<float>(g.shadowSize));
-  glUniformMatrix4fv(g.mLightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
-  glUniform1i(g.mTex, 0);
-  glUniform1i(g.mShadow, 1);
+  glUniform3fv(m.fogColor, 1, glm::value_ptr(fc));
+  glUniform3f(m.fog, env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f);
+  glUniform3fv(m.camPos, 1, glm::value_ptr(camPos));
+  glUniformMatrix4fv(m.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+  glUniform1i(m.tex, 0);
+  glUniform1i(m.shadow, 1);
 }
 
 const eng::Environment& environmentOf(eng::Engine& e) {
@@ -493,7 +523,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glDisable(GL_CULL_FACE);
-    drawInstances(opaqueRange, true, true, st);
+    drawInstances(opaqueRange, true, nullptr, nullptr, st);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, mainTarget);
@@ -513,16 +543,14 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  glUseProgram(gl.meshProg);
-  glUniformMatrix4fv(gl.mViewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
-  setLighting(gl, env, v.pos, true, shadows, lightVP);
+  const int sh = shadows ? 1 : 0;
+  for (int t = 0; t < 2; ++t) setLighting(gl.mesh[t][sh], env, v.viewProj, v.pos, true, lightVP);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
   glActiveTexture(GL_TEXTURE0);
-  // Planes and rings are seen from both sides.
-  drawInstances(opaqueRange, false, false, st);
+  drawInstances(opaqueRange, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
   if (cam->clearFlags == eng::ClearFlags::Skybox) {
     // After the opaque meshes, so only the uncovered pixels are shaded.
     glDisable(GL_CULL_FACE);
@@ -542,11 +570,10 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   }
 
   glDisable(GL_CULL_FACE);
-  glUseProgram(gl.meshProg);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawInstances(transparentRange, false, false, st);
+  drawInstances(transparentRange, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 
@@ -586,14 +613,12 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glUseProgram(gl.meshProg);
-  glUniformMatrix4fv(gl.mViewProj, 1, GL_FALSE, glm::value_ptr(minimapViewProj));
-  setLighting(gl, env, tp + Vec3(0, 200, 0), false, false, Mat4(1.0f));
+  for (int t = 0; t < 2; ++t) setLighting(gl.mesh[t][0], env, minimapViewProj, tp + Vec3(0, 200, 0), false, Mat4(1.0f));
   glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
-  drawInstances(opaqueRange, false, false, st);
+  drawInstances(opaqueRange, false, &gl.mesh[0][0], &gl.mesh[1][0], st);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  drawInstances(transparentRange, false, false, st);
+  drawInstances(transparentRange, false, &gl.mesh[0][0], &gl.mesh[1][0], st);
   glDisable(GL_BLEND);
 }
 

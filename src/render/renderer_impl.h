@@ -52,12 +52,18 @@ struct Emitter {
   std::vector<Particle> particles;
 };
 
+struct MeshProgram {
+  GLuint id = 0;
+  GLint viewProj = -1, lightVP = -1, tex = -1, shadow = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1, fog = -1, camPos = -1;
+};
+
 struct Gpu {
   GLuint meshVao[kPrimitiveCount] = {}, meshVbo[kPrimitiveCount] = {}, meshIbo[kPrimitiveCount] = {};
   GLsizei meshIndexCount[kPrimitiveCount] = {};
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
-  GLuint meshProg = 0, shadowProg = 0, skyProg = 0, particleProg = 0;
+  MeshProgram mesh[2][2];  // [textured][shadowed]
+  GLuint shadowProg = 0, skyProg = 0, particleProg = 0;
   static constexpr int kUiKinds = 4;
   GLuint uiProg[kUiKinds] = {};
   GLint uScreen[kUiKinds] = {-1, -1, -1, -1};
@@ -72,7 +78,6 @@ struct Gpu {
   GLuint minimapTex = 0, minimapFbo = 0, minimapDepth = 0;
   int minimapSize = 192;
   // Uniform locations.
-  GLint mViewProj = -1, mLightVP = -1, mTex = -1, mShadow = -1, mSunDir = -1, mSunColor = -1, mAmbient = -1, mFogColor = -1, mFog = -1, mCamPos = -1, mShadowOn = -1;
   GLint sLightVP = -1;
   GLint kInvViewProj = -1, kCamPos = -1, kTop = -1, kHorizon = -1, kGround = -1;
   GLint pViewProj = -1, pRight = -1, pUp = -1;
@@ -85,11 +90,14 @@ struct Renderer::Impl {
   std::future<std::string> atlasReady;
   std::future<std::vector<std::vector<uint8_t>>> texturesReady;
   // Per frame, reused: no allocation once they have grown.
-  std::array<std::vector<MeshInstance>, kPrimitiveCount> casters, others, transparent;
+  // Per primitive, [0] untextured and [1] textured.
+  std::array<std::array<std::vector<MeshInstance>, 2>, kPrimitiveCount> casters, others, transparent;
   std::vector<MeshInstance> upload;
+  // Instances of one primitive: the untextured ones lead and trail, the casters come first.
   struct Range {
     GLint first = 0;
     GLsizei count = 0, casters = 0;
+    GLsizei untexturedLead = 0, untexturedTail = 0;
   };
   std::array<Range, kPrimitiveCount> opaqueRange, transparentRange;
   std::vector<eng::MeshRenderer*> meshes;
@@ -134,7 +142,7 @@ struct Renderer::Impl {
   void drawScene(eng::Engine& e, int w, int h, FrameStats& st);
   void collectMeshes(eng::Engine& e, FrameStats& st);
   void uploadInstances();
-  void drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, bool shadowProgram, FrameStats& st);
+  void drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st);
   void updateParticles(eng::Engine& e, float dt);
   void drawParticles(const eng::Mat4& viewProj, const eng::Vec3& right, const eng::Vec3& up, FrameStats& st);
   void drawMinimap(eng::Engine& e, FrameStats& st);

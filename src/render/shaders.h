@@ -50,26 +50,32 @@ void main() {
 }
 )";
 
-inline const char* kMeshFs = R"(#version 300 es
+// Compiled with TEXTURED and SHADOWED set to 0 or 1: the software rasteriser pays for
+// every branch, so untextured meshes and views without shadows get their own programs.
+inline const char* kMeshFsBody = R"(
 precision highp float;
 precision mediump sampler2DArray;
 precision mediump sampler2DShadow;
 uniform sampler2DArray uTex;
 uniform sampler2DShadow uShadow;
 uniform vec3 uFogColor;
-uniform vec2 uShadowOn;  // on, texel size
 in vec2 vUv;
 in vec4 vAmb;
 in vec4 vSun;
 in vec4 vLight;
 out vec4 fragColor;
 void main() {
+#if TEXTURED
   vec4 tex = texture(uTex, vec3(vUv, vLight.w));
+#else
+  vec4 tex = vec4(1.0);
+#endif
+#if SHADOWED
+  // One tap: the linear filter of the depth comparison softens the edge.
+  float sh = texture(uShadow, vec3(vLight.xy, min(vLight.z - 0.0015, 1.0)));
+#else
   float sh = 1.0;
-  if (uShadowOn.x > 0.5) {
-    // One tap: the linear filter of the depth comparison softens the edge.
-    sh = texture(uShadow, vec3(vLight.xy, min(vLight.z - 0.0015, 1.0)));
-  }
+#endif
   vec3 lit = tex.rgb * (vAmb.rgb + vSun.rgb * sh);
   fragColor = vec4(mix(lit, uFogColor, vSun.w), tex.a * vAmb.a);
 }
