@@ -53,7 +53,7 @@ class WindowTest : public ::testing::Test {
     static render::Window w;
     static render::Renderer r;
     static std::string error;
-    static const bool ready = w.open({1280, 720, false, "test"}, error) && r.init(error);
+    static const bool ready = w.open({1024, 576, false, "test"}, error) && r.init(error);
     ASSERT_TRUE(ready) << error;
     window_ = &w, renderer_ = &r;
     engine = std::make_unique<eng::Engine>(services);
@@ -154,6 +154,42 @@ TEST_F(WindowTest, PrimitivesFaceOutwardAndTakeLight) {
     const unsigned char* px = s.at(x, y);
     EXPECT_GT(px[0], ambientOnly + 40) << n << " at " << x << "," << y << " is dark: drawn inside out or unlit";
   }
+}
+
+// Dragging a slider with the pointer moves its value, and the handle is drawn under the pointer.
+TEST_F(WindowTest, SliderHandleFollowsThePointer) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  run(2);
+  eng::GameObject* o = engine->find("SliderToolMiddle");
+  ASSERT_NE(o, nullptr);
+  auto* slider = o->getComponent<eng::Slider>();
+  const eng::Rect2 r = engine->ui->screenRect(*o);
+  const float y = r.center().y;
+  engine->ui->pointer(0, {r.min.x + r.size().x * 0.5f, y}, 0);
+  engine->ui->pointer(0, {r.min.x + r.size().x * 0.25f, y}, 1);
+  const Shot s = run(1);
+  engine->ui->pointer(0, {r.min.x + r.size().x * 0.25f, y}, 2);
+  EXPECT_NEAR(slider->value(), 25.0f, 0.5f);
+  const unsigned char* p = s.at(static_cast<int>(r.min.x + r.size().x * 0.25f), static_cast<int>(y));
+  EXPECT_GT(p[0] + p[1] + p[2], 700) << "no white handle under the pointer";
+}
+
+// F11: fullscreen and back; the frame and the UI layout follow the window's size.
+TEST_F(WindowTest, FullscreenToggleKeepsDrawingAtTheWindowSize) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  const int w0 = window_->width(), h0 = window_->height();
+  window_->toggleFullscreen();
+  window_->poll();
+  EXPECT_TRUE(window_->fullscreen());
+  const Shot full = run(2);
+  EXPECT_GT(full.w, w0) << "the screen is larger than the test window";
+  EXPECT_EQ(engine->ui->screenSize.x, static_cast<float>(full.w));
+  EXPECT_EQ(engine->ui->screenSize.y, static_cast<float>(full.h));
+  window_->toggleFullscreen();
+  window_->poll();
+  EXPECT_FALSE(window_->fullscreen());
+  EXPECT_EQ(window_->width(), w0);
+  EXPECT_EQ(window_->height(), h0);
 }
 
 #ifndef EXC_NO_COUNTING_NEW

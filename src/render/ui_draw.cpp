@@ -105,11 +105,12 @@ void Renderer::Impl::layoutText(const eng::Text& t, const eng::Rect2& r, float s
 void Renderer::Impl::drawSlider(const eng::Slider& s, const eng::Rect2& r, float scale) {
   const float range = s.maxValue - s.minValue;
   const float t = range != 0 ? std::clamp((s.value() - s.minValue) / range, 0.0f, 1.0f) : 0.0f;
-  const float h = r.size().y, w = r.size().x;
+  const float h = r.size().y;
   const float cy = r.center().y;
   const float th = std::clamp(h * 0.3f, 4.0f * scale, h);
   const float knob = std::min(h, std::max(th * 2.2f, 12.0f * scale));
-  const float x0 = r.min.x + knob * 0.5f, x1 = r.max.x - knob * 0.5f;
+  // The handle sits where the pointer that set the value was: dragging maps the whole width.
+  const float x0 = r.min.x, x1 = r.max.x;
   const float hx = x0 + (x1 - x0) * t;
   const bool on = s.interactable && s.enabled();
   quad(x0 - th * 0.5f, cy - th * 0.5f, x1 + th * 0.5f, cy + th * 0.5f, {0.1f, 0.1f, 0.12f, 0.55f}, th * 0.5f, kModeRect);
@@ -118,7 +119,6 @@ void Renderer::Impl::drawSlider(const eng::Slider& s, const eng::Rect2& r, float
   quad(hx - knob * 0.5f, cy - knob * 0.5f, hx + knob * 0.5f, cy + knob * 0.5f, {0.15f, 0.15f, 0.15f, 0.35f}, knob, kModeRect);
   const float inner = knob * 0.84f;
   quad(hx - inner * 0.5f, cy - inner * 0.5f, hx + inner * 0.5f, cy + inner * 0.5f, on ? eng::Color{1, 1, 1, 1} : eng::Color{0.8f, 0.8f, 0.8f, 1}, inner, kModeRect);
-  (void)w;
 }
 
 void Renderer::Impl::drawMinimapWidget(const eng::Rect2& r, float scale) {
