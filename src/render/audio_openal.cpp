@@ -2,8 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <future>
 #include <string>
@@ -18,7 +20,19 @@ namespace render {
 
 namespace {
 constexpr int kShotVoices = 8;
+
+// The ALSA library prints several lines when there is no sound card; the one message
+// of our own says it better. Its error handler is set through the loaded library, so
+// no build dependency on ALSA comes with it.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void silenceAlsa() {
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(quietAlsa);
+  // Kept loaded: OpenAL uses the same library and the handler lives in it.
 }
+}  // namespace
 
 struct Audio::Impl {
   ALCdevice* device = nullptr;
@@ -83,6 +97,9 @@ bool Audio::muted() const { return d_->context == nullptr; }
 
 bool Audio::init(eng::Log& log) {
   d_->log = &log;
+  // OpenAL's own diagnostics would repeat what the one line below says.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  silenceAlsa();
   d_->device = alcOpenDevice(nullptr);
   if (!d_->device) {
     log.warning("audio: no sound device; playing without sound");
