@@ -46,6 +46,7 @@ void BM_DemoSceneFrame(benchmark::State& state) {
     state.SkipWithError("demo scene did not load");
     return;
   }
+  renderer.sceneScale = static_cast<float>(state.range(0)) / 100.0f;
   for (int i = 0; i < 30; ++i) {  // warm up: buffers grow to their size
     e.frame(1.0 / 60);
     renderer.draw(e, window.width(), window.height());
@@ -70,7 +71,7 @@ void BM_DemoSceneFrame(benchmark::State& state) {
   state.counters["drawCalls"] = renderer.stats.drawCalls;
   state.counters["instances"] = renderer.stats.meshInstances;
 }
-BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DemoSceneFrame)->Arg(100)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
   const std::string cmd = std::string("EXC_REPORT_STARTUP=1 ALSOFT_DRIVERS=null ") + EXC_BINARY + " --level 1 --frames 1 2>&1";

@@ -26,6 +26,9 @@
 
 #ifndef EXC_NO_COUNTING_NEW
 // Counts heap allocations while a test asks for it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these are the replacements themselves
+#endif
 static bool gCountAllocs = false;
 static long gAllocs = 0;
 void* operator new(std::size_t n) {
@@ -172,6 +175,21 @@ TEST_F(WindowTest, SliderHandleFollowsThePointer) {
   EXPECT_NEAR(slider->value(), 25.0f, 0.5f);
   const unsigned char* p = s.at(static_cast<int>(r.min.x + r.size().x * 0.25f), static_cast<int>(y));
   EXPECT_GT(p[0] + p[1] + p[2], 700) << "no white handle under the pointer";
+}
+
+// A world drawn smaller is stretched over the whole frame, under a full-size UI.
+TEST_F(WindowTest, SmallerWorldStillFillsTheFrame) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  const Shot full = run(2);
+  renderer_->sceneScale = 0.6f;
+  const Shot small = run(2);
+  renderer_->sceneScale = 1.0f;
+  // Corners and centre of the frame look alike at both sizes (sky, ground, UI).
+  for (auto [x, y] : {std::pair{5, 5}, std::pair{small.w - 5, small.h / 2}, std::pair{small.w / 2, small.h - 5}, std::pair{small.w / 2, small.h / 2}}) {
+    const unsigned char* a = full.at(x, y);
+    const unsigned char* b = small.at(x, y);
+    EXPECT_LT(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]), 90) << x << "," << y;
+  }
 }
 
 // F11: fullscreen and back; the frame and the UI layout follow the window's size.

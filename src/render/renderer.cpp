@@ -437,6 +437,27 @@ void Renderer::Impl::drawParticles(const Mat4& viewProj, const Vec3& right, cons
   glDisable(GL_BLEND);
 }
 
+// An offscreen target for the world when it is drawn smaller than the frame.
+bool Renderer::Impl::sceneTarget(int w, int h) {
+  if (gl.sceneFbo && gl.sceneW == w && gl.sceneH == h) return true;
+  if (!gl.sceneFbo) {
+    glGenFramebuffers(1, &gl.sceneFbo);
+    glGenRenderbuffers(1, &gl.sceneColor);
+    glGenRenderbuffers(1, &gl.sceneDepth);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, gl.sceneColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, gl.sceneDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.sceneFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.sceneColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.sceneDepth);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, mainTarget);
+  gl.sceneW = ok ? w : 0, gl.sceneH = ok ? h : 0;
+  return ok;
+}
+
 // ---- the scene --------------------------------------------------------------------------------
 
 namespace {
@@ -631,7 +652,20 @@ void Renderer::draw(eng::Engine& e, int width, int height) {
   if (d_->simulate) d_->updateParticles(e, e.time.deltaTime());
   d_->collectMeshes(e, stats);
   d_->uploadInstances();
-  d_->drawScene(e, width, height, stats);
+  const float scale = std::clamp(sceneScale, 0.25f, 1.0f);
+  const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * scale + 0.5f));
+  const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * scale + 0.5f));
+  const GLuint finalTarget = d_->mainTarget;
+  const bool scaled = sw != width || sh != height;
+  if (scaled && d_->sceneTarget(sw, sh)) d_->mainTarget = d_->gl.sceneFbo;
+  d_->drawScene(e, d_->mainTarget == finalTarget ? width : sw, d_->mainTarget == finalTarget ? height : sh, stats);
+  if (d_->mainTarget != finalTarget) {
+    // The world at the smaller size, stretched over the frame; the UI stays sharp.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d_->gl.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalTarget);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    d_->mainTarget = finalTarget;
+  }
   d_->drawMinimap(e, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, d_->mainTarget);
   d_->buildUi(e, width, height);

@@ -77,6 +77,8 @@ struct Gpu {
   size_t uiCapacity = 0;
   GLuint minimapTex = 0, minimapFbo = 0, minimapDepth = 0;
   int minimapSize = 192;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
   // Uniform locations.
   GLint sLightVP = -1;
   GLint kInvViewProj = -1, kCamPos = -1, kTop = -1, kHorizon = -1, kGround = -1;
@@ -139,6 +141,7 @@ struct Renderer::Impl {
   void warnOnce(eng::Engine& e, const std::string& what);
 
   bool initGl(std::string& error);
+  bool sceneTarget(int w, int h);
   void drawScene(eng::Engine& e, int w, int h, FrameStats& st);
   void collectMeshes(eng::Engine& e, FrameStats& st);
   void uploadInstances();
