@@ -84,3 +84,38 @@ TEST(RenderTextures, EveryTextureTilesWithoutASeam) {
 }
 
 }  // namespace
+
+#include "render/atlas.h"
+
+namespace {
+
+// Text from scene files and the game may be any bytes: decoding never reads past the
+// end and always moves on.
+TEST(RenderText, Utf8DecodingStepsThroughGoodAndBrokenText) {
+  struct Case {
+    std::string bytes;
+    std::vector<uint32_t> want;
+  };
+  const Case cases[] = {
+      {"Ab", {'A', 'b'}},
+      {"\xC3\xA9", {0xE9}},                       // é
+      {"\xE2\x82\xAC", {0x20AC}},                 // €
+      {"\xF0\x9F\x98\x80", {0x1F600}},            // four bytes
+      {"\xC3", {0xFFFD}},                         // cut short at the end
+      {"\xE2\x82", {0xFFFD, 0xFFFD}},             // cut short, continuation alone
+      {"\x80z", {0xFFFD, 'z'}},                   // stray continuation byte
+      {"\xFF", {0xFFFD}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> got;
+    for (size_t i = 0; i < c.bytes.size();) {
+      const size_t before = i;
+      got.push_back(render::nextCodepoint(c.bytes, i));
+      ASSERT_GT(i, before);
+      ASSERT_LE(i, c.bytes.size());
+    }
+    EXPECT_EQ(got, c.want) << c.bytes;
+  }
+}
+
+}  // namespace

@@ -113,7 +113,7 @@ struct Renderer::Impl {
   };
   std::vector<UiRun> uiRuns;
   std::vector<uint32_t> textCps;      // code points of the text being laid out
-  std::vector<uint16_t> textColors;   // run index of each code point
+  std::vector<uint32_t> textColors;   // run index of each code point
   std::vector<std::string> warned;    // names already reported as unknown
   uint32_t rng = 0x12345678u;
   bool simulate = true;

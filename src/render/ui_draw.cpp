@@ -41,7 +41,7 @@ void Renderer::Impl::layoutText(const eng::Text& t, const eng::Rect2& r, float s
     const std::string& s = runs[ri].text;
     for (size_t i = 0; i < s.size();) {
       textCps.push_back(nextCodepoint(s, i));
-      textColors.push_back(static_cast<uint16_t>(ri));
+      textColors.push_back(static_cast<uint32_t>(ri));
     }
   }
   if (textCps.empty()) return;
