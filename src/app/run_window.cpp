@@ -108,6 +108,8 @@ int runWindowMain(const Options& opts) {
   auto last = Clock::now();
   auto nextFrame = last;
   bool firstFrame = true;
+  const bool reportTiming = std::getenv("EXC_REPORT_TIMING") != nullptr;
+  const auto loopStart = Clock::now();
   for (;;) {
     window.poll();
     if (window.shouldClose()) break;
@@ -127,7 +129,7 @@ int runWindowMain(const Options& opts) {
     window.swap();
     if (firstFrame) {
       firstFrame = false;
-      if (std::getenv("EXC_REPORT_STARTUP"))
+      if (reportTiming)
         std::fprintf(stderr, "excavator: first frame after %.1f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     ++frames;
@@ -141,6 +143,11 @@ int runWindowMain(const Options& opts) {
     const auto after = Clock::now();
     if (nextFrame > after) std::this_thread::sleep_until(nextFrame);
     else if (after - nextFrame > std::chrono::milliseconds(100)) nextFrame = after;  // fell behind: do not race to catch up
+  }
+  if (reportTiming && frames > 0) {
+    const double secs = std::chrono::duration<double>(Clock::now() - loopStart).count();
+    std::fprintf(stderr, "excavator: %ld frames in %.2f s (%.1f per second), world drawn at %.0f %%\n", frames, secs, static_cast<double>(frames) / secs,
+                 static_cast<double>(sceneScale.scale()) * 100.0);
   }
   if (!o.screenshot.empty()) {
     // The last frame once more, into the file, at full size.
