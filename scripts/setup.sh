@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-14
+  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libglfw3-dev libgles-dev libegl-dev libopenal-dev
   nlohmann-json3-dev libstb-dev libglm-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth python3
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -126,7 +127,7 @@ bool Script::parse(const std::string& text, const std::string& name, std::string
     try {
       size_t used = 0;
       l.at = std::stod(at, &used);
-      if (used != at.size() || l.at < 0) throw 0;
+      if (used != at.size() || !std::isfinite(l.at) || l.at < 0) throw 0;
     } catch (...) {
       error = name + ":" + std::to_string(n) + ": expected a time in seconds, found \"" + at + "\"";
       return false;

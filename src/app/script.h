@@ -23,7 +23,7 @@ struct ScriptLine {
 // until it is true (or `timeout` seconds passed), such as driving to a place.
 struct ActionResult {
   std::string error;                 // non-empty: the run fails with this message
-  std::function<bool()> waitUntil;   // optional
+  std::function<bool()> waitUntil = {};  // optional
   double timeout = 60;
 };
 using ActionFn = std::function<ActionResult(eng::Engine&, const ScriptLine&)>;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/dev_tools.h"
 #include "platform/contract.h"
 #include "platform/scene_file.h"
 #include "platform/ui.h"
@@ -66,6 +67,7 @@ Session::Session(const Options& o, std::unique_ptr<dev::Services> services) : op
     auto h = std::make_unique<dev::HeadlessServices>();
     headless_ = h.get();
     if (o.online) h->reachable = dev::Reachability::ViaLocalArea;
+    if (o.location) h->configureLocation(o.location);
     services_ = std::move(h);
   }
   engine_ = std::make_unique<eng::Engine>(*services_);
@@ -99,10 +101,12 @@ bool Session::start() {
     }
     hasScript_ = true;
   }
+  if (opts_.devTools) installDevTools(*engine_);
   return engine_->loadSceneNow(opts_.scene);
 }
 
 bool Session::step(double dt) {
+  if (beforeFrame) beforeFrame();
   if (hasScript_) {
     std::string error;
     if (!script_.advance(*engine_, error)) {
@@ -126,6 +130,7 @@ int Session::runHeadless() {
     if (hasScript_ && script_.finished() && limit < 0) break;
   }
   finish();
+  if (engine_->sceneLoadFailed()) failed_ = true;  // a level that cannot load fails the run
   return failed_ ? (exitCode ? exitCode : 1) : exitCode;
 }
 

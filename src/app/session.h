@@ -1,6 +1,7 @@
 #pragma once
 // One run of the game: the services, the engine, the build's scenes and the
 // run options. Headless runs, window runs and tests all go through it.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,8 @@ class Session {
   // A --script run whose every line has run.
   bool scriptFinished() const { return hasScript_ && script_.finished(); }
   int exitCode = 0;
+  // Runs at the start of every step, before the script: a built-in player acting as the user.
+  std::function<void()> beforeFrame;
 
  private:
   Options opts_;

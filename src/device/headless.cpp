@@ -1,5 +1,7 @@
 #include "device/headless.h"
 
+#include "device/country.h"
+
 namespace dev {
 
 bool HeadlessServices::openUrl(std::string_view url) {
@@ -18,9 +20,25 @@ void HeadlessServices::analyticsEvent(std::string_view name, const AnalyticsTabl
 
 void HeadlessServices::locationStart(float, float) {
   ++locationStarts;
+  simulated.start();
 }
 void HeadlessServices::locationStop() {
   ++locationStops;
+  simulated.stop();
+}
+
+void HeadlessServices::configureLocation(std::optional<std::pair<double, double>> latLon) {
+  simulated.wallClock = false;
+  simulated.configure(latLon);
+  if (!latLon) return;
+  countryAnswer = [](const std::vector<std::string>& args) {
+    std::string country;
+    if (args.size() == 3) {
+      const auto lat = parseCoordinate(args[1]), lon = parseCoordinate(args[2]);
+      if (lat && lon) country = countryAt(*lat, *lon);
+    }
+    return country.empty() ? localeTerritory() : country;
+  };
 }
 
 void HeadlessServices::nativeCall(std::string_view className, std::string_view method, const std::vector<std::string>& args) {

@@ -1,5 +1,9 @@
 #pragma once
+#include <optional>
+#include <utility>
+
 #include "device/device.h"
+#include "device/sim_location.h"
 
 namespace dev {
 
@@ -13,13 +17,19 @@ class HeadlessServices : public Services {
   SystemInfo systemInfo() override { return info; }
   std::string captureScreenshot(std::string_view fileName, int factor) override;
   void analyticsEvent(std::string_view name, const AnalyticsTable& table) override;
-  bool locationEnabledByUser() override { return locationEnabled; }
+  bool locationEnabledByUser() override { return simulated.configured() ? simulated.enabledByUser() : locationEnabled; }
   void locationStart(float accuracy, float updateDistance) override;
   void locationStop() override;
-  LocationStatus locationStatus() override { return location; }
-  LocationReading lastLocation() override { return reading; }
+  LocationStatus locationStatus() override { return simulated.configured() ? simulated.status() : location; }
+  LocationReading lastLocation() override { return simulated.configured() ? simulated.reading() : reading; }
   void nativeCall(std::string_view className, std::string_view method, const std::vector<std::string>& args) override;
   std::vector<NativeMessage> takeNativeMessages() override;
+  void tick(double unscaledTime) override { simulated.tick(unscaledTime); }
+
+  // --location: the service warms up like the desktop's and the native call answers
+  // from the offline country table (then the locale), instead of the scripted values.
+  void configureLocation(std::optional<std::pair<double, double>> latLon);
+  ConfiguredLocation simulated;
 
   // Scripted answers.
   Reachability reachable = Reachability::NotReachable;

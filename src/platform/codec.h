@@ -40,7 +40,13 @@ std::string jsonTypeName(const json& j);
       out = GET;                                                                               \
     }                                                                                          \
   };
-EXC_SIMPLE_CODEC(int, j.is_number_integer() || (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>())), "an integer", static_cast<int>(j.get<double>()))
+// Whole numbers written as 3.0 are accepted; fractions and values beyond an int are not.
+inline bool jsonIsInt(const json& j) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  return d >= -2147483648.0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<long long>(d));
+}
+EXC_SIMPLE_CODEC(int, jsonIsInt(j), "an integer", static_cast<int>(j.get<double>()))
 EXC_SIMPLE_CODEC(float, j.is_number(), "a number", j.get<float>())
 EXC_SIMPLE_CODEC(double, j.is_number(), "a number", j.get<double>())
 EXC_SIMPLE_CODEC(bool, j.is_boolean(), "true or false", j.get<bool>())

@@ -31,17 +31,9 @@ std::vector<LoadError> checkScene(Engine& e, const std::string& file, int buildI
   std::vector<LoadError> errors;
   const bool was = e.createOnly;
   e.createOnly = true;
-  const bool ok = e.loadSceneFile(file, buildIndex);
+  const bool ok = e.loadSceneFile(file, buildIndex, &errors);
   e.createOnly = was;
-  if (!ok) {
-    std::vector<LoadError> again;
-    const SceneDef* def = e.sceneDef(file, again);
-    if (!def) return again;
-    e.createOnly = true;
-    instantiateDef(e, *def, again);
-    e.createOnly = was;
-    return again;
-  }
+  if (!ok) return errors;
   std::vector<GameObject*> all;
   e.forEachObject([&](GameObject& o) { all.push_back(&o); });
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/scene_file.h"
 #include "platform/ui.h"
@@ -12,8 +13,19 @@ namespace eng {
 
 namespace {
 Engine* gCurrent = nullptr;
+std::vector<Engine*>& liveEngines() {
+  static std::vector<Engine*> v;
+  return v;
+}
 
 int64_t toNs(double s) { return static_cast<int64_t>(std::llround(s * 1e9)); }
+// Authored durations are decimal seconds held in floats: 0.2f is 0.200000003 s, which
+// would make a wait of 0.2 s miss the frame at 0.2 s. Round them to whole microseconds.
+int64_t floatSecondsToNs(float s) {
+  if (!(s > 0)) return 0;  // negative and NaN waits are no wait
+  const double us = std::min(static_cast<double>(s), 1e9) * 1e6;
+  return static_cast<int64_t>(std::llround(us)) * 1000;
+}
 
 // Free lists by 64-byte size class for coroutine frames.
 struct FramePool {
@@ -29,7 +41,21 @@ FramePool& pool() {
 }
 }  // namespace
 
+// Under AddressSanitizer frames go straight to the heap, so a sequence used after
+// it was destroyed is caught instead of landing in a pooled block.
+#if defined(__SANITIZE_ADDRESS__)
+#define EXC_FRAME_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXC_FRAME_POOL 0
+#endif
+#endif
+#ifndef EXC_FRAME_POOL
+#define EXC_FRAME_POOL 1
+#endif
+
 void* taskFrameAlloc(std::size_t n) {
+  if (!EXC_FRAME_POOL) return ::operator new(n);
   const size_t cls = (n + 63) / 64;
   if (cls < 64) {
     auto& l = pool().lists[cls];
@@ -45,7 +71,7 @@ void* taskFrameAlloc(std::size_t n) {
 
 void taskFrameFree(void* p, std::size_t n) noexcept {
   const size_t cls = (n + 63) / 64;
-  if (cls < 64) {
+  if (EXC_FRAME_POOL && cls < 64) {
     try {
       pool().lists[cls].push_back(p);
       return;
@@ -58,7 +84,7 @@ void taskFrameFree(void* p, std::size_t n) noexcept {
 void WaitSeconds::await_suspend(Task::Handle h) const noexcept {
   Engine& e = Engine::current();
   h.promise().wait = WaitKind::Seconds;
-  h.promise().dueNs = e.time.gameNs() + toNs(seconds);
+  h.promise().dueNs = e.time.gameNs() + floatSecondsToNs(seconds);
 }
 void WaitFrame::await_suspend(Task::Handle h) const noexcept {
   h.promise().wait = WaitKind::Frame;
@@ -66,7 +92,12 @@ void WaitFrame::await_suspend(Task::Handle h) const noexcept {
 }
 bool WaitLoad::await_ready() const noexcept { return !op || op->isDone(); }
 
+namespace {
+FailureHandler gFailure = nullptr;
+}
+FailureHandler setFailureHandler(FailureHandler h) { return std::exchange(gFailure, h); }
 void handleFailure(const char* what) {
+  if (gFailure) gFailure(what);
   std::fprintf(stderr, "fatal: %s\n", what);
   std::abort();
 }
@@ -126,6 +157,11 @@ GameObject* GameObject::findChild(std::string_view path) const {
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {
+  for (const GameObject* a = p; a; a = a->parent())
+    if (a == this) {
+      engine_->log.error("cannot move " + path() + " below " + p->path() + ": it would contain itself");
+      return;
+    }
   const Mat4 world = worldMatrix();
   const Quat worldRot = rotation();
   auto& e = *engine_;
@@ -138,7 +174,14 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
   if (p) {
     parent_ = p->id_.slot;
     p->children_.push_back(id_.slot);
-    scene_ = p->scene_;
+    // The subtree now lives and dies with its new parent's scene (or persists with it).
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      g->scene_ = p->scene_;
+      for (size_t i = 0; i < g->childCount(); ++i) stack.push_back(g->child(i));
+    }
   } else {
     parent_ = UINT32_MAX;
     e.roots_.push_back(id_.slot);
@@ -155,25 +198,37 @@ std::string GameObject::path() const {
 }
 
 Mat4 GameObject::localMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+  // T * R * S written out: same values as the matrix products, without them.
+  Mat4 m = glm::mat4_cast(localRotation_);
+  m[0] *= localScale_.x;
+  m[1] *= localScale_.y;
+  m[2] *= localScale_.z;
+  m[3] = Vec4(localPosition_, 1.0f);
+  return m;
 }
 Mat4 GameObject::worldMatrix() const {
   const GameObject* p = parent();
   return p ? p->worldMatrix() * localMatrix() : localMatrix();
 }
+// Positions go through the chain of local transforms one level at a time (scale,
+// rotate, move; the inverse in reverse), which needs no 4x4 products or inverses.
 Vec3 GameObject::position() const {
-  const GameObject* p = parent();
-  return p ? Vec3(p->worldMatrix() * Vec4(localPosition_, 1.0f)) : localPosition_;
+  Vec3 v = localPosition_;
+  for (const GameObject* p = parent(); p; p = p->parent()) v = p->localPosition_ + p->localRotation_ * (p->localScale_ * v);
+  return v;
 }
+namespace {
+Vec3 intoLocalSpaceOf(const GameObject* o, Vec3 w) {
+  if (!o) return w;
+  w = intoLocalSpaceOf(o->parent(), w);
+  return (glm::inverse(o->localRotation()) * (w - o->localPosition())) / o->localScale();
+}
+}  // namespace
 Quat GameObject::rotation() const {
   const GameObject* p = parent();
   return p ? p->rotation() * localRotation_ : localRotation_;
 }
-void GameObject::setPosition(const Vec3& w) {
-  const GameObject* p = parent();
-  setLocalPosition(p ? Vec3(glm::inverse(p->worldMatrix()) * Vec4(w, 1.0f)) : w);
-}
+void GameObject::setPosition(const Vec3& w) { setLocalPosition(intoLocalSpaceOf(parent(), w)); }
 void GameObject::setRotation(const Quat& w) {
   const GameObject* p = parent();
   setLocalRotation(p ? glm::inverse(p->rotation()) * w : w);
@@ -190,7 +245,10 @@ Component* GameObject::addComponent(const TypeInfo& type) { return engine_->addC
 // ---- Engine ------------------------------------------------------------------------------
 
 Engine::Engine(dev::Services& s) : services(s) {
+  static uint64_t engines = 0;
+  serial_ = ++engines;
   gCurrent = this;
+  liveEngines().push_back(this);
   Registry::get().finalize();
   objs_.reserve(1024);
   comps_.reserve(2048);
@@ -206,13 +264,17 @@ Engine::Engine(dev::Services& s) : services(s) {
 
 Engine::~Engine() {
   gCurrent = this;
+  unloading_ = true;
   for (auto& s : sequences_)
     if (s.h) s.h.destroy();
   sequences_.clear();
   for (uint32_t slot : std::vector<uint32_t>(roots_))
     if (objs_[slot].ptr) destroyNow(*objs_[slot].ptr);
   ui.reset();
-  if (gCurrent == this) gCurrent = nullptr;
+  // Handles go back to the engine made before this one (tests build short-lived ones).
+  auto& live = liveEngines();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (gCurrent == this) gCurrent = live.empty() ? nullptr : live.back();
 }
 
 Engine& Engine::current() {
@@ -222,6 +284,10 @@ Engine& Engine::current() {
 Engine* Engine::currentOrNull() { return gCurrent; }
 
 void Engine::setTimeScale(float v) {
+  if (!(v >= 0) || v > 100) {  // game time never runs backwards (NaN included)
+    log.error("time scale " + std::to_string(v) + " is out of range 0-100");
+    v = std::clamp(v >= 0 ? v : 0.0f, 0.0f, 100.0f);
+  }
   if (v == time.timeScale_) return;
   time.timeScale_ = v;
   if (trace) trace->timeScale(v);
@@ -406,10 +472,12 @@ void Engine::destroyNow(GameObject& o) {
       o.children_.pop_back();
   }
   if (physics) physics->objectDestroyed(o);
-  for (auto& c : o.components_) {
-    stopSequences(*c);
-    cancelInvoke(*c, nullptr);
-    if (c->awoken_) c->onDestroy();
+  // By index: an onDestroy may add a component to the object on its way out.
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    stopSequences(c);
+    cancelInvoke(c, nullptr);
+    if (c.awoken_) c.onDestroy();
   }
   for (auto& c : o.components_) freeComponent(*c);
   o.components_.clear();
@@ -463,9 +531,11 @@ void Engine::markPersistent(GameObject& o) {
 
 int Engine::sendMessage(GameObject& target, std::string_view name, const Arg& arg) {
   int answered = 0;
+  const ObjectId id = target.id_;
   if (target.activeInHierarchy_) {
-    // Components may be added or removed by a handler: walk by index, re-checking.
-    for (size_t i = 0; i < target.components_.size(); ++i) {
+    // Components may be added by a handler, or the target destroyed at once: walk by
+    // index and re-check that the target is still there.
+    for (size_t i = 0; object(id) && i < target.components_.size(); ++i) {
       Component& c = *target.components_[i];
       const CommandDesc* cmd = c.type_->command(name);
       if (!cmd) continue;
@@ -479,7 +549,7 @@ int Engine::sendMessage(GameObject& target, std::string_view name, const Arg& ar
       cmd->call(c, arg);
     }
   }
-  if (!answered) log.error("SendMessage " + std::string(name) + " has no receiver on " + target.path());
+  if (!answered) log.error("SendMessage " + std::string(name) + " has no receiver on " + (object(id) ? target.path() : std::string("a destroyed object")));
   return answered;
 }
 
@@ -493,9 +563,10 @@ int Engine::sendMessage(std::string_view objectName, std::string_view name, cons
 }
 
 void Engine::sendTrigger(GameObject& receiver, GameObject& other, TriggerPhase phase) {
+  const ObjectId id = receiver.id_;
   for (size_t i = 0; i < receiver.components_.size(); ++i) {
-    // Stop as soon as a callback deactivates the receiver.
-    if (!receiver.activeInHierarchy_) return;
+    // Stop as soon as a callback deactivates or destroys the receiver.
+    if (!object(id) || !receiver.activeInHierarchy_) return;
     Component& c = *receiver.components_[i];
     switch (phase) {
       case TriggerPhase::Enter: c.onTriggerEnter(other); break;
@@ -513,8 +584,8 @@ void Engine::invoke(Component& c, std::string_view method, float delay, float pe
     log.error("Invoke: " + c.type_->name + " has no method " + std::string(method) + " without arguments");
     return;
   }
-  invocations_.push_back({c.id_, cmd, time.gameNs_ + toNs(std::max(0.0f, delay)),
-                          period >= 0 ? std::max<int64_t>(1, toNs(period)) : -1, false});
+  invocations_.push_back({c.id_, cmd, time.gameNs_ + floatSecondsToNs(std::max(0.0f, delay)),
+                          period >= 0 ? std::max<int64_t>(1, floatSecondsToNs(period)) : -1, false});
 }
 
 void Engine::cancelInvoke(Component& c, const std::string_view* method) {
@@ -544,26 +615,29 @@ void Engine::stopSequences(Component& c) {
   for (auto& s : sequences_) {
     if (s.dead || !(s.comp == c.id_)) continue;
     s.dead = true;
-    if (running_ && running_->h == s.h) continue;  // destroyed once it yields
+    if (isRunning(s.h)) continue;  // destroyed once it yields
     if (s.h) s.h.destroy();
     s.h = {};
   }
+}
+
+bool Engine::isRunning(Task::Handle h) const {
+  return std::find(running_.begin(), running_.end(), h) != running_.end();
 }
 
 // Resumes sequence i; returns true when it has finished or was stopped.
 bool Engine::resumeOne(size_t i) {
   Task::Handle h = sequences_[i].h;
   h.promise().wait = WaitKind::None;
-  Sequence* prevRunning = running_;
-  Sequence me = sequences_[i];
-  running_ = &me;
+  // Every sequence on the stack counts: one may start another that stops or unloads both.
+  running_.push_back(h);
   h.resume();
-  running_ = prevRunning;
+  running_.pop_back();
   // The vector may have grown while it ran: find our entry again by handle.
   for (size_t k = 0; k < sequences_.size(); ++k) {
     Sequence& s = sequences_[k];
     if (s.h != h) continue;
-    if (s.dead || me.dead || h.done()) {
+    if (s.dead || h.done()) {
       h.destroy();
       s.h = {};
       s.dead = true;
@@ -664,7 +738,7 @@ void Engine::frame(double realDelta) {
   }
 
   // 3. fixed steps, in whole ticks of game time
-  const int64_t stepNs = toNs(time.fixedDeltaTime);
+  const int64_t stepNs = std::max<int64_t>(1000, floatSecondsToNs(time.fixedDeltaTime));
   const int64_t frameStartNs = time.gameNs_;
   time.accumulatorNs_ += dNs;
   int steps = 0;
@@ -726,7 +800,7 @@ void Engine::endOfFrame() {
   if (pendingScene_ >= 0) {
     const int idx = pendingScene_;
     pendingScene_ = -1;
-    pendingAsync_.reset();
+    supersedeAsync();
     switchScene(idx);
   }
 }
@@ -776,16 +850,28 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int index) {
   // Parse now (cached): the frames that follow only report progress.
   std::vector<LoadError> errors;
   sceneDef(buildScenes[index].file, errors);
+  supersedeAsync();
   pendingAsync_ = op;
   return op;
 }
 
+// A newer load request replaces a background load: the old operation reads done, so
+// a sequence waiting for it goes on instead of waiting forever.
+void Engine::supersedeAsync() {
+  if (!pendingAsync_) return;
+  pendingAsync_->progress_ = 1.0f;
+  pendingAsync_->done_ = true;
+  pendingAsync_.reset();
+}
+
 void Engine::unloadScene() {
+  unloading_ = true;
   for (auto& s : sequences_) {
     if (s.dead || !s.h) continue;
     Component* c = component(s.comp);
     if (!c || !c->gameObject().persistent()) {
       s.dead = true;
+      if (isRunning(s.h)) continue;  // a sequence loading a scene now: destroyed once it yields
       s.h.destroy();
       s.h = {};
     }
@@ -795,6 +881,7 @@ void Engine::unloadScene() {
     if (o && !o->persistent()) destroyNow(*o);
   }
   destroyQueue_.clear();
+  unloading_ = false;
   if (physics) physics->sceneUnloaded();
 }
 
@@ -806,6 +893,7 @@ void Engine::switchScene(int index) {
   if (!instantiateScene(*this, buildScenes[index].file, errors)) {
     for (auto& e : errors) log.error(e.text());
     log.error("scene " + buildScenes[index].name + " could not be loaded");
+    sceneLoadFailed_ = true;
     quit();
     return;
   }
@@ -821,13 +909,16 @@ bool Engine::loadSceneNow(int index) {
   return !quitRequested_;
 }
 
-bool Engine::loadSceneFile(const std::string& file, int index) {
+bool Engine::loadSceneFile(const std::string& file, int index, std::vector<LoadError>* errorsOut) {
   unloadScene();
   sceneIndex_ = index;
   ++sceneHandle_;
   std::vector<LoadError> errors;
   if (!instantiateScene(*this, file, errors)) {
-    for (auto& e : errors) log.error(e.text());
+    if (errorsOut)
+      errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
+    else
+      for (auto& e : errors) log.error(e.text());
     return false;
   }
   return true;

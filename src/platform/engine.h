@@ -93,11 +93,16 @@ class Engine {
 
   static Engine& current();
   static Engine* currentOrNull();
+  // Distinct for every engine of the process, so statics that hold handles can tell
+  // a handle of an earlier engine from one of this engine.
+  uint64_t serial() const { return serial_; }
 
   // ---- the frame -------------------------------------------------------------
   void frame(double realDelta);
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // A scene switch failed (its errors were logged and the game was told to quit).
+  bool sceneLoadFailed() const { return sceneLoadFailed_; }
   void shutdown();  // app quit callbacks, final settings flush
 
   // ---- services ----------------------------------------------------------------
@@ -173,12 +178,16 @@ class Engine {
   const std::string& activeSceneName() const;
   // Loads a scene now (start-up, tests). Returns false with errors logged.
   bool loadSceneNow(int index);
-  bool loadSceneFile(const std::string& file, int index = -1);  // for tests and tools
+  // For tests and tools. With `errorsOut` the problems are handed back instead of logged.
+  bool loadSceneFile(const std::string& file, int index = -1, std::vector<LoadError>* errorsOut = nullptr);
   std::string assetDir;
   // Parsed scene files stay cached: reloading a level does not touch the disk.
   const SceneDef* sceneDef(const std::string& file, std::vector<LoadError>& errors);
   void setInstantiating(bool on) { instantiating_ = on; }
   SceneHandle activeScene() const { return sceneHandle_; }
+  // True while a scene (or the whole engine) is being torn down: objects go without
+  // their usual callbacks, so modules must not run game code then.
+  bool unloading() const { return unloading_; }
   void awakeTree(GameObject& root);
   // --check builds scenes without ever creating (awaking) their components.
   bool createOnly = false;  // after a scene or prefab was instantiated
@@ -232,9 +241,11 @@ class Engine {
   void resumeDue();
   void runInvocations();
   bool resumeOne(size_t i);
+  bool isRunning(Task::Handle h) const;
   void endOfFrame();
   void switchScene(int index);
   void unloadScene();
+  void supersedeAsync();
   void snapshot(std::vector<ComponentId>& out) const;
 
   std::vector<ObjSlot> objs_;
@@ -251,7 +262,7 @@ class Engine {
 
   std::vector<Invocation> invocations_;
   std::vector<Sequence> sequences_;
-  Sequence* running_ = nullptr;
+  std::vector<Task::Handle> running_;  // sequences being resumed, innermost last
 
   std::vector<ObjectId> destroyQueue_;
   std::vector<ComponentId> scratch_;
@@ -264,7 +275,10 @@ class Engine {
   std::unordered_map<std::string, std::unique_ptr<SceneDef>> sceneCache_;
   bool instantiating_ = false;
   bool quitRequested_ = false;
+  bool sceneLoadFailed_ = false;
   bool shutDown_ = false;
+  bool unloading_ = false;
+  uint64_t serial_ = 0;
 };
 
 template <class T>

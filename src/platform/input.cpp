@@ -26,8 +26,9 @@ Key keyFromName(std::string_view name) {
   for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return static_cast<Key>('A' + (n[0] - 'a'));
   if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') return static_cast<Key>('0' + (n[0] - '0'));
-  if (n.size() >= 2 && n[0] == 'f' && std::isdigit(static_cast<unsigned char>(n[1]))) {
-    int f = std::stoi(n.substr(1));
+  if ((n.size() == 2 || n.size() == 3) && n[0] == 'f') {
+    int f = 0;
+    for (size_t i = 1; i < n.size(); ++i) f = std::isdigit(static_cast<unsigned char>(n[i])) ? f * 10 + (n[i] - '0') : -100;
     if (f >= 1 && f <= 12) return static_cast<Key>(static_cast<int>(Key::F1) + f - 1);
   }
   for (auto& k : kNames)

@@ -69,6 +69,10 @@ class Ref {
 };
 
 void handleFailure(const char* what);  // empty handle dereferenced: a programmer error
+// Replaces what handleFailure does (default: print and abort). A handler must not
+// return: throw (tests) or end the process. Returns the previous handler.
+using FailureHandler = void (*)(const char* what);
+FailureHandler setFailureHandler(FailureHandler h);
 
 // Base of every behaviour. Callbacks are called by the engine; the defaults do nothing.
 class Component {

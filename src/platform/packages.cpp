@@ -1,21 +1,59 @@
 #include "platform/packages.h"
 
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
+#include <cmath>
+
+#include "platform/physics_world.h"
 
 namespace eng {
 
-// ---- physics components (state only until the world simulates them) ----------------
+// ---- physics components ---------------------------------------------------------------
+// Before the world has built a body (first step after a spawn) the values wait in the component.
 
-Vec3 Rigidbody::velocity() const { return velocity_; }
-void Rigidbody::setVelocity(const Vec3& v) { velocity_ = v; }
-Vec3 Rigidbody::angularVelocity() const { return angular_; }
-void Rigidbody::setAngularVelocity(const Vec3& v) { angular_ = v; }
-void Rigidbody::addForce(const Vec3&) {}
-void Rigidbody::addTorque(const Vec3&) {}
+namespace {
+btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+Vec3 toGl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btRigidBody* rbOf(void* p) { return static_cast<btRigidBody*>(p); }
+
+// Writing a motion wakes a sleeping body; writing rest (or the last mm/s of settling
+// that a held-still vehicle writes back every step) does not.
+void wake(void* body, const Vec3& v) {
+  if (body && glm::dot(v, v) > 1e-4f) rbOf(body)->activate();
+}
+}  // namespace
+
+Vec3 Rigidbody::velocity() const { return body_ ? toGl(rbOf(body_)->getLinearVelocity()) : velocity_; }
+void Rigidbody::setVelocity(const Vec3& v) {
+  velocity_ = v;
+  if (!body_) return;
+  rbOf(body_)->setLinearVelocity(toBt(v));
+  wake(body_, v);
+}
+Vec3 Rigidbody::angularVelocity() const { return body_ ? toGl(rbOf(body_)->getAngularVelocity()) : angular_; }
+void Rigidbody::setAngularVelocity(const Vec3& v) {
+  angular_ = v;
+  if (!body_) return;
+  rbOf(body_)->setAngularVelocity(toBt(v));
+  wake(body_, v);
+}
+void Rigidbody::addForce(const Vec3& f) {
+  if (!body_) return;
+  rbOf(body_)->applyCentralForce(toBt(f));
+  wake(body_, f);
+}
+void Rigidbody::addTorque(const Vec3& t) {
+  if (!body_) return;
+  rbOf(body_)->applyTorque(toBt(t));
+  wake(body_, t);
+}
 void Rigidbody::teleport(const Vec3& p, const Quat& r) {
+  // The world sees the transform change and moves the body before the next step.
   gameObject().setPosition(p);
   gameObject().setRotation(r);
-  velocity_ = angular_ = Vec3(0.0f);
+  setVelocity(Vec3(0.0f));
+  setAngularVelocity(Vec3(0.0f));
 }
 void Rigidbody::describe(TypeBuilder<Rigidbody>& b) {
   b.field("mass", &Rigidbody::mass)
@@ -23,7 +61,8 @@ void Rigidbody::describe(TypeBuilder<Rigidbody>& b) {
       .field("linearDamping", &Rigidbody::linearDamping)
       .field("angularDamping", &Rigidbody::angularDamping)
       .field("centerOfMass", &Rigidbody::centerOfMass)
-      .field("freezeRotationXZ", &Rigidbody::freezeRotationXZ);
+      .field("freezeRotationXZ", &Rigidbody::freezeRotationXZ)
+      .field("friction", &Rigidbody::friction);
 }
 EXC_COMPONENT(Rigidbody)
 
@@ -63,6 +102,114 @@ void VehicleController::setReverse(bool on) {
   if (onReverseChanged) onReverseChanged(on);
 }
 bool VehicleController::isDriven() const { return engine().findObjectOfType<VehicleController>() == this; }
+
+Rigidbody* VehicleController::body() const { return body_.get(); }
+
+Rigidbody* VehicleController::ensureBody(bool quiet) {
+  if (Rigidbody* rb = body_.get()) return rb;
+  Rigidbody* rb = gameObject().getComponent<Rigidbody>();
+  if (!rb) {
+    if (!quiet && !missingLogged_) engine().log.error("VehicleController on " + gameObject().path() + " has no Rigidbody on its object");
+    missingLogged_ = missingLogged_ || !quiet;
+    return nullptr;
+  }
+  // Upright always; the ground does not brake it: grip and brakes are the controller's.
+  rb->freezeRotationXZ = true;
+  rb->friction = 0;
+  body_ = rb;
+  return rb;
+}
+
+void VehicleController::awake() { ensureBody(true); }  // its Rigidbody may come later
+
+DriveInput* VehicleController::input() {
+  DriveInput* in = input_.get();
+  if (in && in->gameObject().activeInHierarchy()) return in;
+  GameObject* g = engine().find("gameScenario");
+  in = g ? g->getComponent<DriveInput>() : nullptr;
+  input_ = in;
+  return in;
+}
+
+void VehicleController::restart() {
+  Rigidbody* rb = ensureBody();
+  if (!rb) return;
+  // Keep the heading, drop pitch and roll, lift a little so it does not start inside the ground.
+  Vec3 f = gameObject().forward();
+  f.y = 0;
+  const float yaw = glm::dot(f, f) > 1e-6f ? std::atan2(f.x, f.z) : 0.0f;
+  rb->teleport(gameObject().position() + Vec3(0, 0.5f, 0), glm::angleAxis(yaw, Vec3(0, 1, 0)));
+}
+
+void VehicleController::fullRestart() {
+  Rigidbody* rb = ensureBody();
+  GameObject* sp = spawnPoint.get();
+  if (!rb || !sp) return;
+  rb->teleport(sp->position(), sp->rotation());
+  setReverse(false);
+}
+
+namespace {
+float approach(float v, float target, float step) {
+  return v < target ? std::min(v + step, target) : std::max(v - step, target);
+}
+}  // namespace
+
+void VehicleController::fixedUpdate() {
+  Rigidbody* rb = ensureBody();
+  if (!rb) return;
+  const float dt = engine().time.fixedDeltaTime;
+  if (!isDriven()) {
+    drive(*rb, 0, 0, true, dt);
+    return;
+  }
+  DriveInput* in = input();
+  if (!in) {
+    drive(*rb, 0, 0, true, dt);
+    return;
+  }
+  // The restart keys act once per press.
+  if (in->restartBike && !restartHeld_) restart();
+  if (in->fullRestartBike && !fullRestartHeld_) fullRestart();
+  restartHeld_ = in->restartBike;
+  fullRestartHeld_ = in->fullRestartBike;
+  const float full = fullThrottle > 0 ? fullThrottle : 1.0f;
+  drive(*rb, std::clamp(in->Vertical / full, 0.0f, 1.0f), std::clamp(in->Horizontal, -1.0f, 1.0f), in->rearBrakeOn, dt);
+}
+
+void VehicleController::drive(Rigidbody& rb, float throttle, float steer, bool brake, float dt) {
+  const Quat rot = gameObject().rotation();
+  Vec3 fwd = forwardOf(rot);
+  fwd.y = 0;
+  fwd = glm::dot(fwd, fwd) > 1e-6f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+  const Vec3 side(fwd.z, 0, -fwd.x);  // right of forward in the ground plane
+  const Vec3 v = rb.velocity();
+  float speed = glm::dot(v, fwd);
+  float lateral = glm::dot(v, side);
+
+  const float target = reversing_ ? -throttle * reverseSpeed : throttle * topSpeed;
+  if (brake) {
+    speed = approach(speed, 0, brakeDeceleration * dt);
+  } else if (throttle > 0) {
+    // Against the direction of travel the brakes help.
+    const bool against = speed * target < 0;
+    speed = approach(speed, target, (against ? brakeDeceleration : acceleration) * dt);
+  } else {
+    speed = approach(speed, 0, coastDeceleration * dt);
+  }
+  lateral *= std::exp(-grip * dt);
+
+  float yawRate = 0;  // degrees per second, positive turns right
+  if (kind == DriveKind::Tracked) {
+    yawRate = steer * turnRate;  // skid steer: turns on the spot
+  } else {
+    const float k = turnFullSpeed > 0 ? std::clamp(speed / turnFullSpeed, -1.0f, 1.0f) : (speed >= 0 ? 1.0f : -1.0f);
+    yawRate = steer * turnRate * k;  // steered front wheels: backing up swings the other way
+  }
+  rb.setVelocity(fwd * speed + side * lateral + Vec3(0, v.y, 0));
+  rb.setAngularVelocity(Vec3(0, glm::radians(yawRate), 0));
+}
+
 void VehicleController::describe(TypeBuilder<VehicleController>& b) {
   b.field("kind", &VehicleController::kind)
       .field("topSpeed", &VehicleController::topSpeed)
@@ -70,7 +217,13 @@ void VehicleController::describe(TypeBuilder<VehicleController>& b) {
       .field("acceleration", &VehicleController::acceleration)
       .field("turnRate", &VehicleController::turnRate)
       .field("brakeDeceleration", &VehicleController::brakeDeceleration)
-      .field("spawnPoint", &VehicleController::spawnPoint);
+      .field("coastDeceleration", &VehicleController::coastDeceleration)
+      .field("fullThrottle", &VehicleController::fullThrottle)
+      .field("grip", &VehicleController::grip)
+      .field("turnFullSpeed", &VehicleController::turnFullSpeed)
+      .field("spawnPoint", &VehicleController::spawnPoint)
+      .command("restartBike", &VehicleController::restart)
+      .command("fullRestartBike", &VehicleController::fullRestart);
 }
 EXC_COMPONENT(VehicleController)
 
@@ -85,15 +238,62 @@ void BrakeRelay::describe(TypeBuilder<BrakeRelay>& b) {
 }
 EXC_COMPONENT(BrakeRelay)
 
+GameObject* FollowCamera::followed() const {
+  if (GameObject* t = target.get(); t && t->activeInHierarchy()) return t;
+  auto* v = engine().findObjectOfType<VehicleController>();
+  return v ? &v->gameObject() : nullptr;
+}
+
+void FollowCamera::lateUpdate() {
+  GameObject* t = followed();
+  if (!t) return;
+  GameObject& me = gameObject();
+  const Vec3 tp = t->position();
+  Vec3 back = forwardOf(t->rotation());
+  back.y = 0;
+  back = glm::dot(back, back) > 1e-6f ? glm::normalize(back) : Vec3(0, 0, 1);
+  Vec3 want = tp - back * distance + Vec3(0, height, 0);
+  // A new target, or one that was teleported (a restart), is joined at once instead of chased.
+  const float far = 3 * (distance + height);
+  const bool jump = !(last_ == t->id()) || glm::dot(want - me.position(), want - me.position()) > far * far;
+  last_ = t->id();
+  Vec3 pos = want;
+  if (!jump) {
+    const float k = 1.0f - std::exp(-smoothing * engine().time.deltaTime());
+    pos = me.position() + (want - me.position()) * k;
+  }
+  // Never below the ground: not under the target's feet, nor under static ground below us.
+  // The ground under the camera is probed again once it has moved half a metre, or every
+  // half second of frames (static ground rarely changes).
+  const Vec2 at(pos.x, pos.z);
+  if (jump || ++probeAge_ > 30 || glm::dot(at - probeAt_, at - probeAt_) > 0.25f) {
+    probeAge_ = 0;
+    probeAt_ = at;
+    groundY_ = -1e30f;
+    Vec3 hit;
+    if (auto* w = PhysicsWorld::of(engine()); w && w->raycast(pos + Vec3(0, 50, 0), pos - Vec3(0, 50, 0), hit, true))
+      groundY_ = hit.y;
+  }
+  pos.y = std::max(pos.y, std::max(tp.y, groundY_) + groundClearance);
+  me.setPosition(pos);
+  const Vec3 look = tp + Vec3(0, lookHeight, 0) - pos;
+  if (glm::dot(look, look) > 1e-6f) me.setRotation(glm::quatLookAtLH(glm::normalize(look), Vec3(0, 1, 0)));
+}
+
 void FollowCamera::describe(TypeBuilder<FollowCamera>& b) {
   b.field("target", &FollowCamera::target)
       .field("distance", &FollowCamera::distance)
       .field("height", &FollowCamera::height)
       .field("lookHeight", &FollowCamera::lookHeight)
-      .field("smoothing", &FollowCamera::smoothing);
+      .field("smoothing", &FollowCamera::smoothing)
+      .field("groundClearance", &FollowCamera::groundClearance);
 }
 EXC_COMPONENT(FollowCamera)
 
+void MiniMap::markers(std::vector<MinimapMarker*>& out) const {
+  engine().findObjectsOfType(out);
+  out.erase(std::remove_if(out.begin(), out.end(), [](MinimapMarker* m) { return !m->shown(); }), out.end());
+}
 void MiniMap::describe(TypeBuilder<MiniMap>& b) { b.field("target", &MiniMap::target).field("range", &MiniMap::range); }
 EXC_COMPONENT(MiniMap)
 
@@ -106,17 +306,28 @@ void ScreenFade::fadeIn(float s) { queue_.push_back({1, s}); }
 void ScreenFade::fadeOut(float s) { queue_.push_back({0, s}); }
 ScreenFade* ScreenFade::instance(Engine& e) { return e.findObjectOfType<ScreenFade>(); }
 
-void ScreenFade::update() {
-  if (queue_.empty()) return;
-  const Request r = queue_.front();
-  if (elapsed_ == 0) from_ = opacity_;
-  elapsed_ += engine().time.deltaTime();
-  const float t = r.seconds <= 0 ? 1.0f : std::min(1.0f, elapsed_ / r.seconds);
-  opacity_ = from_ + (r.target - from_) * t;
-  if (t >= 1.0f) {
+void ScreenFade::update() { advance(engine().time.deltaTime()); }
+
+void ScreenFade::advance(float dt) {
+  // A request starts from whatever opacity the previous one left; time left over when
+  // one ends goes on to the next, so a queue takes exactly the sum of its durations.
+  while (!queue_.empty()) {
+    const Request r = queue_.front();
+    if (!started_) {
+      started_ = true;
+      from_ = opacity_;
+      elapsed_ = 0;
+    }
+    elapsed_ += dt;
+    dt = 0;
+    if (r.seconds > 0 && elapsed_ < r.seconds) {
+      opacity_ = from_ + (r.target - from_) * (elapsed_ / r.seconds);
+      return;
+    }
+    dt = r.seconds > 0 ? elapsed_ - r.seconds : elapsed_;
     opacity_ = r.target;
+    started_ = false;
     queue_.erase(queue_.begin());
-    elapsed_ = 0;
   }
 }
 void ScreenFade::describe(TypeBuilder<ScreenFade>& b) { b.field("color", &ScreenFade::color); }

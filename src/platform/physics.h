@@ -5,8 +5,10 @@
 
 namespace eng {
 
-// Collision layers by name, declared in the scene file's "layer" key of an object.
-// Masks name the layers a collider sees.
+// A collider's layer is a name (Collider.layer); its mask names the layers it sees
+// (empty: all). Two colliders meet when each one's mask holds the other's layer.
+// Colliders on an object without a Rigidbody belong to the nearest ancestor's body
+// and move with it; with none up the chain they are static (kinematic once moved).
 class Rigidbody : public Component {
  public:
   float mass = 1;
@@ -14,6 +16,7 @@ class Rigidbody : public Component {
   float linearDamping = 0.05f, angularDamping = 0.2f;
   Vec3 centerOfMass{0.0f};
   bool freezeRotationXZ = false;  // vehicles: stay upright-ish
+  float friction = -1;            // < 0: the first collider's friction
 
   Vec3 velocity() const;
   void setVelocity(const Vec3& v);
@@ -22,6 +25,7 @@ class Rigidbody : public Component {
   void addForce(const Vec3& f);             // world space, per fixed step
   void addTorque(const Vec3& t);
   void teleport(const Vec3& pos, const Quat& rot);  // moves body and object, velocity zero
+  bool simulated() const { return body_ != nullptr; }  // in the physics world now
 
   static void describe(TypeBuilder<Rigidbody>& b);
   // Physics world state.
@@ -41,7 +45,9 @@ class Collider : public Component {
   std::vector<std::string> mask;  // empty: every layer
   float friction = 0.8f;
   static void describe(TypeBuilder<Collider>& b);
+  // Physics world state.
   void* shape_ = nullptr;
+  bool moved_ = false;  // body-less and moved by the game once: kinematic from then on
 };
 
 }  // namespace eng

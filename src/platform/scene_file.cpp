@@ -1,5 +1,6 @@
 #include "platform/scene_file.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -43,15 +44,12 @@ void LoadContext::defer(const json& j, const std::string& path, std::function<vo
 void Codec<Color>::load(Color& o, const json& j, LoadContext& c, const std::string& p) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
-    if (s.size() == 7 || s.size() == 9) {
-      if (s[0] == '#') {
-        auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
-        try {
-          o = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
-          return;
-        } catch (...) {
-        }
-      }
+    bool hexDigits = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+    for (size_t i = 1; hexDigits && i < s.size(); ++i) hexDigits = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
+    if (hexDigits) {
+      auto hex = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+      o = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+      return;
     }
     return c.error(p, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
   }
@@ -137,6 +135,9 @@ std::vector<const TypeInfo*> Registry::all() const {
   return v;
 }
 void Registry::finalize() {
+  // Bases of bases are merged in later passes, whatever order the types come in.
+  for (bool changed = true; changed;) {
+    changed = false;
   for (auto& [name, t] : byName_) {
     for (size_t i = 1; i < t->isA.size(); ++i) {
       const TypeInfo* b = find(t->isA[i]);
@@ -144,16 +145,26 @@ void Registry::finalize() {
       for (auto& f : b->fields) {
         bool have = false;
         for (auto& g : t->fields) have = have || g.name == f.name;
-        if (!have) t->fields.push_back(f);
+        if (!have) t->fields.push_back(f), changed = true;
       }
-      for (auto& [k, v] : b->commands) t->commands.emplace(k, v);
+      for (auto& [k, v] : b->commands) changed = t->commands.emplace(k, v).second || changed;
       for (size_t k = 1; k < b->isA.size(); ++k)
-        if (std::find(t->isA.begin(), t->isA.end(), b->isA[k]) == t->isA.end()) t->isA.push_back(b->isA[k]);
+        if (std::find(t->isA.begin(), t->isA.end(), b->isA[k]) == t->isA.end()) t->isA.push_back(b->isA[k]), changed = true;
     }
+  }
   }
 }
 
 // ---- parsing -----------------------------------------------------------------------------
+
+// Prefabs written by the build (scripts/gen_prefabs.py) come first, then the authored ones.
+std::string prefabFile(const std::string& assetDir, const std::string& name) {
+#ifdef EXC_GENERATED_ASSET_DIR
+  const std::string generated = std::string(EXC_GENERATED_ASSET_DIR) + "/prefabs/" + name + ".json";
+  if (std::ifstream(generated).good()) return generated;
+#endif
+  return assetDir + "/prefabs/" + name + ".json";
+}
 
 namespace {
 
@@ -178,13 +189,19 @@ bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors
 const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "layer",
                              "components", "children", "prefab", "overrides", "comment"};
 
+// The "type" of a component definition, or "" when it has none (reported elsewhere).
+std::string typeOf(const json& c) {
+  return c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : std::string();
+}
+
 void mergeComponents(json& base, const json& over) {
   // Components merge by type: fields of a type already there are overridden, new types appended.
   for (auto& oc : over) {
     bool merged = false;
-    if (oc.is_object() && oc.contains("type"))
+    const std::string type = typeOf(oc);
+    if (!type.empty())
       for (auto& bc : base)
-        if (bc.is_object() && bc.value("type", "") == oc["type"]) {
+        if (typeOf(bc) == type) {
           for (auto it = oc.begin(); it != oc.end(); ++it) bc[it.key()] = it.value();
           merged = true;
           break;
@@ -196,7 +213,7 @@ void mergeComponents(json& base, const json& over) {
 void mergeObject(json& base, const json& over) {
   for (auto it = over.begin(); it != over.end(); ++it) {
     const std::string& k = it.key();
-    if (k == "prefab" || k == "overrides") continue;
+    if (k == "prefab" || k == "overrides" || k == "__file" || k == "__path") continue;
     if (k == "components") {
       if (!base.contains("components")) base["components"] = json::array();
       if (it.value().is_array()) mergeComponents(base["components"], it.value());
@@ -220,7 +237,7 @@ json* childByPath(json& node, std::string_view path) {
     json* next = nullptr;
     if (cur->contains("children") && (*cur)["children"].is_array())
       for (auto& c : (*cur)["children"])
-        if (c.is_object() && c.value("name", "") == part) {
+        if (c.is_object() && c.contains("name") && c["name"].is_string() && c["name"].get<std::string>() == part) {
           next = &c;
           break;
         }
@@ -263,11 +280,28 @@ struct Parser {
         return;
       }
       const std::string name = node["prefab"].get<std::string>();
+      // What the instance adds is the scene's own: annotate and expand it before merging.
+      if (node.contains("children")) {
+        if (!node["children"].is_array()) {
+          errors.push_back({file, path + "/children", "expected an array of object definitions"});
+          return;
+        }
+        for (size_t i = 0; i < node["children"].size(); ++i) expand(node["children"][i], file, path + "/children/" + std::to_string(i));
+      }
+      if (node.contains("overrides") && node["overrides"].is_object())
+        for (auto it = node["overrides"].begin(); it != node["overrides"].end(); ++it)
+          if (it.value().is_object()) {
+            if (it.value().contains("prefab")) {
+              errors.push_back({file, path + "/overrides/" + it.key() + "/prefab", "an override cannot replace a child with a prefab"});
+              continue;
+            }
+            expand(it.value(), file, path + "/overrides/" + it.key());
+          }
       if (std::find(prefabStack.begin(), prefabStack.end(), name) != prefabStack.end()) {
         errors.push_back({file, path + "/prefab", "prefab \"" + name + "\" contains itself"});
         return;
       }
-      const std::string pfile = assetDir + "/prefabs/" + name + ".json";
+      const std::string pfile = prefabFile(assetDir, name);
       json pre;
       if (!readJson(pfile, pre, errors)) {
         errors.back().file = file;
@@ -332,13 +366,15 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
     errors.push_back({file, "/objects", "expected an array of object definitions"});
     return nullptr;
   }
+  if (doc.contains("name") && !doc["name"].is_string())
+    errors.push_back({file, "/name", "expected a text (the scene's name), found " + jsonTypeName(doc["name"])});
   Parser p{assetDir, errors, {}};
   json& objs = doc["objects"];
   for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], file, "/objects/" + std::to_string(i));
   if (errors.size() != before) return nullptr;
   auto def = std::make_unique<SceneDef>();
   def->file = file;
-  def->name = doc.value("name", "");
+  def->name = doc.contains("name") ? doc["name"].get<std::string>() : std::string();
   def->objects = std::move(objs);
   return def;
 }
@@ -350,10 +386,17 @@ namespace {
 struct Builder {
   Engine& e;
   LoadContext ctx;
-  std::vector<std::pair<Component*, const json*>> pending;
+  struct Pending {
+    Component* comp;
+    const json* def;
+    ObjectId prefabRoot;  // "~/" in its fields is relative to this instance
+  };
+  std::vector<Pending> pending;
   std::vector<GameObject*> roots;
+  GameObject* rootParent = nullptr;
 
   void object(const json& d, GameObject* parent) {
+    if (!d.is_object()) return;  // reported by the parser
     const std::string file = d.value("__file", "");
     const std::string path = d.value("__path", "");
     ctx.file = file;
@@ -363,7 +406,7 @@ struct Builder {
       if (d["name"].is_string()) name = d["name"].get<std::string>();
       else err("/name", "expected a text, found " + jsonTypeName(d["name"]));
     }
-    GameObject& o = e.createObject(name, parent);
+    GameObject& o = e.createObject(name, parent ? parent : rootParent);
     if (!parent) roots.push_back(&o);
     const ObjectId savedRoot = ctx.prefabRoot;
     if (d.value("__prefabRoot", false)) ctx.prefabRoot = o.id();
@@ -392,7 +435,7 @@ struct Builder {
     if (d.contains("components")) {
       if (!d["components"].is_array()) err("/components", "expected an array of components");
       else
-        for (auto& c : d["components"]) component(o, c);
+        for (size_t i = 0; i < d["components"].size(); ++i) component(o, d["components"][i], path, i);
     }
     if (d.contains("active")) {
       if (d["active"].is_boolean()) o.setActive(d["active"].get<bool>());
@@ -403,10 +446,15 @@ struct Builder {
     ctx.prefabRoot = savedRoot;
   }
 
-  void component(GameObject& o, const json& c) {
+  void component(GameObject& o, const json& c, const std::string& objPath, size_t index) {
+    if (!c.is_object()) {
+      ctx.errors->push_back({ctx.file, objPath + "/components/" + std::to_string(index),
+                             "a component needs \"type\": the name of a component type; found " + jsonTypeName(c)});
+      return;
+    }
     const std::string file = c.value("__file", ctx.file);
-    const std::string path = c.value("__path", std::string());
-    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+    const std::string path = c.value("__path", objPath + "/components/" + std::to_string(index));
+    if (!c.contains("type") || !c["type"].is_string()) {
       ctx.errors->push_back({file, path, "a component needs \"type\": the name of a component type"});
       return;
     }
@@ -417,18 +465,19 @@ struct Builder {
       return;
     }
     Component* comp = e.addComponent(o, *t);
-    pending.push_back({comp, &c});
+    pending.push_back({comp, &c, ctx.prefabRoot});
   }
 
   void fields() {
-    for (auto& [comp, c] : pending) {
+    for (auto& [comp, c, root] : pending) {
+      ctx.prefabRoot = root;
       ctx.file = c->value("__file", "");
       const std::string path = c->value("__path", "");
       if (c->contains("enabled")) {
         if ((*c)["enabled"].is_boolean()) comp->setEnabled((*c)["enabled"].get<bool>());
         else ctx.error(path + "/enabled", "expected true or false");
       }
-      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, {"type", "enabled"});
+      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, {"type", "enabled", "comment"});
     }
   }
 
@@ -455,9 +504,11 @@ struct Builder {
 
 }  // namespace
 
-bool instantiateDef(Engine& e, const SceneDef& def, std::vector<LoadError>& errors, std::vector<GameObject*>* rootsOut) {
+namespace {
+// Builds below `parent` (null: at the scene root) so components are created in place.
+bool build(Engine& e, const SceneDef& def, std::vector<LoadError>& errors, std::vector<GameObject*>* rootsOut, GameObject* parent) {
   const size_t before = errors.size();
-  Builder b{e, {}, {}, {}};
+  Builder b{e, {}, {}, {}, parent};
   b.ctx.errors = &errors;
   b.ctx.file = def.file;
   e.setInstantiating(true);
@@ -481,6 +532,11 @@ bool instantiateDef(Engine& e, const SceneDef& def, std::vector<LoadError>& erro
     for (GameObject* r : b.roots) e.awakeTree(*r);
   return true;
 }
+}  // namespace
+
+bool instantiateDef(Engine& e, const SceneDef& def, std::vector<LoadError>& errors, std::vector<GameObject*>* rootsOut) {
+  return build(e, def, errors, rootsOut, nullptr);
+}
 
 bool instantiateScene(Engine& e, const std::string& file, std::vector<LoadError>& errors) {
   const SceneDef* def = e.sceneDef(file, errors);
@@ -497,8 +553,7 @@ GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* pa
   if (errors.size() != before) return nullptr;
   def.objects = json::array({inst});
   std::vector<GameObject*> roots;
-  if (!instantiateDef(e, def, errors, &roots) || roots.empty()) return nullptr;
-  if (parent) roots[0]->setParent(parent, false);
+  if (!build(e, def, errors, &roots, parent) || roots.empty()) return nullptr;
   return roots[0];
 }
 

@@ -26,6 +26,9 @@ bool instantiateScene(Engine& engine, const std::string& file, std::vector<LoadE
 bool instantiateDef(Engine& engine, const SceneDef& def, std::vector<LoadError>& errors,
                     std::vector<GameObject*>* roots = nullptr);
 
+// Where the prefab NAME lives: the build's generated prefabs first, then assets/prefabs.
+std::string prefabFile(const std::string& assetDir, const std::string& name);
+
 // Instantiates a prefab (assets/prefabs/NAME.json) at run time under `parent`.
 GameObject* instantiatePrefab(Engine& engine, const std::string& name, GameObject* parent, std::vector<LoadError>& errors);
 

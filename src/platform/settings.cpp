@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,10 +24,11 @@ std::string defaultDataDir() {
 void Settings::open(const std::string& dir, Log* log) {
   log_ = log;
   values_.clear();
-  dirty_ = false;
+  dirty_ = unsaved_ = reportedFailure_ = false;
   std::error_code ec;
   fs::create_directories(dir, ec);
   path_ = dir + "/settings.json";
+  if (fs::is_directory(path_, ec)) return;  // reported when a write fails
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;  // first run
   std::stringstream ss;
@@ -37,7 +39,7 @@ void Settings::open(const std::string& dir, Log* log) {
     auto j = nlohmann::json::parse(ss.str());
     if (!j.is_object()) ok = false;
     for (auto it = j.begin(); ok && it != j.end(); ++it) {
-      if (!it.value().is_number_integer()) {
+      if (!it.value().is_number_integer() || it.value().get<long long>() < INT_MIN || it.value().get<long long>() > INT_MAX) {
         ok = false;
         break;
       }
@@ -49,10 +51,14 @@ void Settings::open(const std::string& dir, Log* log) {
   if (!ok) {
     values_.clear();
     std::string backup = path_ + ".damaged";
-    for (int n = 1; fs::exists(backup); ++n) backup = path_ + ".damaged." + std::to_string(n);
+    for (int n = 1; fs::exists(backup, ec); ++n) backup = path_ + ".damaged." + std::to_string(n);
     fs::rename(path_, backup, ec);
-    if (log_)
-      log_->warning("stored settings in " + path_ + " were damaged; kept them as " + backup + " and started with defaults");
+    if (log_) {
+      if (ec)
+        log_->warning("stored settings in " + path_ + " were damaged and could not be moved aside (" + ec.message() + "); started with defaults");
+      else
+        log_->warning("stored settings in " + path_ + " were damaged; kept them as " + backup + " and started with defaults");
+    }
   }
 }
 
@@ -67,10 +73,13 @@ bool Settings::has(std::string_view key) const {
 
 void Settings::set(std::string_view key, int value) {
   auto it = values_.find(key);
-  if (it == values_.end())
+  if (it == values_.end()) {
     values_.emplace(std::string(key), value);
-  else
+  } else {
+    // Games write the same value every frame; only a change costs a write.
+    if (it->second == value && !unsaved_) return;
     it->second = value;
+  }
   dirty_ = true;
   if (onSet) onSet(key, value);
 }
@@ -88,7 +97,8 @@ bool Settings::flush() {
   }
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  const std::string text = j.dump(2) + "\n";
+  // Keys that are not valid UTF-8 are written with replacement characters, not thrown on.
+  const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   const std::string tmp = path_ + ".tmp";
   bool ok = false;
   if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
@@ -101,10 +111,12 @@ bool Settings::flush() {
   }
   if (ok) {
     dirty_ = false;
+    unsaved_ = false;
     reportedFailure_ = false;
   } else {
-    // Keep playing with the values in memory; try again at the next change.
+    // Keep playing with the values in memory; try again at the next write.
     dirty_ = false;
+    unsaved_ = true;
     if (!reportedFailure_ && log_) log_->error("could not save settings to " + path_ + "; progress is kept until the game closes");
     reportedFailure_ = true;
   }

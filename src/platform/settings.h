@@ -14,7 +14,7 @@ class Settings {
  public:
   // Opens (or creates) `dir`/settings.json. A damaged file is moved aside and reported once.
   void open(const std::string& dir, Log* log);
-  void openInMemory() { path_.clear(), values_.clear(), dirty_ = false; }
+  void openInMemory() { path_.clear(), values_.clear(), dirty_ = unsaved_ = false; }
 
   int get(std::string_view key, int def = 0) const;
   bool has(std::string_view key) const;
@@ -32,6 +32,7 @@ class Settings {
   std::string path_;
   std::map<std::string, int, std::less<>> values_;
   bool dirty_ = false;
+  bool unsaved_ = false;  // the last write failed: the file is behind memory
   bool reportedFailure_ = false;
   Log* log_ = nullptr;
 };

@@ -85,13 +85,21 @@ struct WaitFrame {
   void await_suspend(Task::Handle h) const noexcept;
   void await_resume() const noexcept {}
 };
+// g++ 12 destroys some temporaries of a co_await expression twice: an aggregate
+// awaiter built in place, and a lambda capturing an owning value by copy. So
+// WaitUntil and WaitLoad have constructors, and a condition whose lambda owns
+// something is named before it is awaited:
+//   auto w = eng::waitUntil([held] { return held->ready; });  co_await w;
+// Lambdas capturing references, pointers or plain numbers can be awaited in place.
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> c) : cond(std::move(c)) {}
   std::function<bool()> cond;
   bool await_ready() const { return cond(); }
   void await_suspend(Task::Handle h) noexcept { h.promise().wait = WaitKind::Until, h.promise().until = std::move(cond); }
   void await_resume() const noexcept {}
 };
 struct WaitLoad {
+  explicit WaitLoad(std::shared_ptr<AsyncOperation> o) : op(std::move(o)) {}
   std::shared_ptr<AsyncOperation> op;
   bool await_ready() const noexcept;
   void await_suspend(Task::Handle h) noexcept { h.promise().wait = WaitKind::Load, h.promise().load = op; }
@@ -100,5 +108,7 @@ struct WaitLoad {
 
 inline WaitSeconds waitSeconds(float s) { return {s}; }
 inline WaitFrame nextFrame() { return {}; }
+inline WaitUntil waitUntil(std::function<bool()> cond) { return WaitUntil(std::move(cond)); }
+inline WaitLoad waitLoad(std::shared_ptr<AsyncOperation> op) { return WaitLoad(std::move(op)); }
 
 }  // namespace eng

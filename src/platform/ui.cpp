@@ -219,8 +219,11 @@ GameObject* Ui::hit(Vec2 p) {
     if (auto* b = v.object->getComponent<Button>(); b && b->enabled()) top = v.object;
     else if (auto* s = v.object->getComponent<Slider>(); s && s->enabled()) top = v.object;
     else if (auto* im = v.object->getComponent<Image>(); im && im->enabled() && im->color.a > 0.05f && top) {
-      // An opaque panel drawn over a widget takes the pointer.
-      if (!top->getComponent<Button>() || v.object != top) top = nullptr;
+      // An opaque panel drawn over a widget takes the pointer; the widget's own parts
+      // (a button's icon, a slider's handle) do not.
+      bool part = false;
+      for (GameObject* a = v.object->parent(); a && !part; a = a->parent()) part = a == top;
+      if (!part) top = nullptr;
     }
   });
   return top;

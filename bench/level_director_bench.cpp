@@ -1,0 +1,74 @@
+// Cost of starting a level (what retry and next level pay) and of a steady frame of a
+// timed level, with heap allocations per frame (should be 0 once the level runs).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/session.h"
+#include "device/headless.h"
+#include "game/core/GameManager.h"
+#include "game/core/Preferences.h"
+#include "platform/engine.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+static std::atomic<long> gAllocs{0};
+void* operator new(std::size_t n) {
+  ++gAllocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct World {
+  dev::HeadlessServices services;
+  eng::Engine engine{services};
+  World() {
+    game::GameManager::resetForTests();
+    game::Preferences::resetForTests();
+    engine.settings.openInMemory();
+    engine.log.quiet = true;
+    std::string error;
+    if (!app::loadBuildTable(engine, error)) std::abort();
+  }
+  ~World() { game::Preferences::resetForTests(); }
+  void start(int level) {
+    game::GameManager::Instance().CurrentLevel = level;
+    if (!engine.loadSceneNow(2)) std::abort();
+    engine.frame(1.0 / 60);
+  }
+};
+
+void BM_LevelStart(benchmark::State& st) {
+  World w;
+  const int level = static_cast<int>(st.range(0));
+  w.start(level);  // parses the scene once; later loads come from the cache
+  for (auto _ : st) w.start(level);
+  st.counters["objects"] = static_cast<double>(w.engine.objectCount());
+}
+BENCHMARK(BM_LevelStart)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+void BM_TimedLevelFrame(benchmark::State& st) {
+  World w;
+  w.start(8);
+  for (int i = 0; i < 120; ++i) w.engine.frame(1.0 / 60);  // past start-up and a few countdown ticks
+  long frames = 0;
+  const long before = gAllocs.load();
+  for (auto _ : st) {
+    w.engine.frame(1.0 / 60);
+    ++frames;
+  }
+  st.counters["allocs/frame"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_TimedLevelFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);  // 100 s: the countdown still runs
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,36 @@
+#include "game/excavator/checkingStatus.h"
+
+#include "game/core/GameManager.h"
+#include "game/excavator/sceneLookups.h"
+
+namespace game {
+
+namespace {
+void setArmButton(eng::Engine& e, bool on) {
+  if (auto* b = componentOn<eng::Button>(e, "Exacavator")) b->interactable = on;
+}
+}  // namespace
+
+void checkingStatus::onTriggerEnter(eng::GameObject& other) {
+  if (!other.compareTag("Player")) return;
+  eng::Engine& e = engine();
+  tellDirector(e, "alertForPickingSand");
+  setArmButton(e, true);
+  if (eng::Rigidbody* body = drivenBody(e)) body->setVelocity(eng::Vec3(0.0f));
+}
+
+void checkingStatus::onTriggerStay(eng::GameObject&) { GameManager::Instance().isnotInRange = true; }
+
+void checkingStatus::onTriggerExit(eng::GameObject& other) {
+  if (!other.compareTag("Player")) return;
+  eng::Engine& e = engine();
+  GameManager& gm = GameManager::Instance();
+  tellDirector(e, "callCurrentNotification");
+  gm.isnotInRange = false;
+  // While the arm panel is open its button must stay usable, or the panel could not be closed.
+  if (!gm.isEnableExacavatorControls) setArmButton(e, false);
+}
+
+EXC_COMPONENT(checkingStatus)
+
+}  // namespace game

@@ -1,0 +1,51 @@
+#include "game/excavator/craneControls.h"
+
+#include <algorithm>
+
+#include "game/core/GameManager.h"
+#include "game/excavator/sceneLookups.h"
+
+namespace game {
+
+namespace {
+void pose(const eng::ObjectRef& joint, float x, float y, float z) {
+  if (eng::GameObject* j = joint.get()) j->setLocalEulerAngles({x, y, z});
+}
+
+// The vehicle package reports its gear changes; the track scroll direction follows them.
+const bool kReverseHook = [] {
+  eng::VehicleController::onReverseChanged = [](bool reversing) { GameManager::Instance().wheelSpiningDirecton = reversing; };
+  return true;
+}();
+}  // namespace
+
+void craneControls::start() {
+  eng::Engine& e = engine();
+  myObject1 = e.find("tooltop");
+  myObject2 = e.find("toolMiddle");
+  myObject3 = e.find("ToolBase");
+}
+
+void craneControls::update() {
+  eng::Engine& e = engine();
+  RotationA = sliderValue(e, "SliderToolTop");
+  pose(myObject1, 0, 0, std::clamp(RotationA, -10.0f, 90.0f));
+  RotationB = sliderValue(e, "SliderToolMiddle");
+  pose(myObject2, 270, 180, std::clamp(RotationB, 0.0f, 50.0f));
+  RotationC = sliderValue(e, "SliderToolBase");
+  pose(myObject3, 270, 0, std::clamp(RotationC, -200.0f, 200.0f));
+
+  if (eng::Rigidbody* body = drivenBody(e)) {
+    const eng::Vec3 v = body->velocity();
+    GameManager::Instance().startWheelSpining = glm::dot(v, v) > 0.3f * 0.3f;
+  }
+}
+
+void craneControls::describe(eng::TypeBuilder<craneControls>& b) {
+  b.field("RotationA", &craneControls::RotationA)
+      .field("RotationB", &craneControls::RotationB)
+      .field("RotationC", &craneControls::RotationC);
+}
+EXC_COMPONENT(craneControls)
+
+}  // namespace game

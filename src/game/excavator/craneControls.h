@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/engine.h"
+
+namespace game {
+
+// Poses the arm's three joints from the panel's sliders and tells the game state
+// whether the driven vehicle is moving (the tracks scroll while it is).
+class craneControls : public eng::Component {
+ public:
+  float RotationA = 0;  // top slider
+  float RotationB = 0;  // middle slider
+  float RotationC = 0;  // base slider
+  eng::ObjectRef myObject1;  // "tooltop"
+  eng::ObjectRef myObject2;  // "toolMiddle"
+  eng::ObjectRef myObject3;  // "ToolBase"
+
+  void start() override;
+  void update() override;
+  static void describe(eng::TypeBuilder<craneControls>& b);
+};
+
+}  // namespace game

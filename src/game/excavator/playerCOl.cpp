@@ -1,0 +1,19 @@
+#include "game/excavator/playerCOl.h"
+
+#include "game/core/GameManager.h"
+#include "game/excavator/sceneLookups.h"
+
+namespace game {
+
+void playerCOl::onTriggerEnter(eng::GameObject& other) {
+  if (!other.compareTag("destination")) return;
+  eng::Engine& e = engine();
+  if (auto* star = componentOn<eng::ParticleSystem>(e, "star")) star->play();
+  e.destroy(other);
+  GameManager::Instance().GameStatus = "Win";
+  tellDirector(e, "levelChecking");
+}
+
+EXC_COMPONENT(playerCOl)
+
+}  // namespace game

@@ -1,0 +1,155 @@
+#pragma once
+// The gameplay scene's level director: builds the level the game state names,
+// walks its chain of destinations and objective steps, shows the prompts, runs
+// the countdown, decides the outcome and answers the in-level menu.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "platform/render_model.h"
+
+namespace game {
+
+// One level's authored record.
+struct Level_Data {
+  eng::ObjectRef LevelObject;
+  std::vector<eng::ObjectRef> LevelDestinations;
+  eng::ObjectRef SpawnPoint;
+  int Objective = 0;
+  bool isTimeBased = false;
+  float LevelTime = 0;  // whole seconds
+  std::string Instruction;
+  static void fields(eng::RecordFields<Level_Data>& f);
+};
+
+// The scene's dialogs and heads-up widgets.
+struct Game_Dialogues {
+  eng::ObjectRef LevelComplete;
+  eng::ObjectRef FinalComplete;
+  eng::ObjectRef LevelFailed;
+  eng::ObjectRef GameExit;
+  eng::ObjectRef Instruction_Panel;
+  eng::ObjectRef LoadingScreen;
+  eng::ObjectRef Timer;
+  eng::Ref<eng::Text> Timer_txt;
+  eng::Ref<eng::Text> InstructionText;
+  static void fields(eng::RecordFields<Game_Dialogues>& f);
+};
+
+// The scene's sound objects.
+struct SFX_Objects {
+  eng::ObjectRef Background_SFX;
+  eng::Ref<eng::AudioSource> FXAudioSource;
+  std::string LevelCompleteSFX;
+  std::string LevelFailedSFX;
+  eng::ObjectRef CoundDownSFX;
+  static void fields(eng::RecordFields<SFX_Objects>& f);
+};
+
+class LevelManager : public eng::Component {
+ public:
+  eng::ObjectRef PlayerMain;
+  Game_Dialogues Game_Elements;
+  SFX_Objects SFX_Elements;
+  std::vector<Level_Data> Levels;
+  int StartLevel = 1;
+  float LevelTime = 0;
+  int Objectives = 0;
+  int switchCount = 0;
+  int DestinationCount = 0;
+  std::vector<eng::ObjectRef> bicycles;
+  eng::ObjectRef settingsDiag;
+  eng::ObjectRef exacavator_controls;
+  std::vector<eng::ObjectRef> manualControls;
+  std::vector<eng::ObjectRef> cameras;
+  std::vector<eng::ObjectRef> levelMaterials;
+  eng::ObjectRef truck;
+  eng::ObjectRef pauseDiag;
+
+  void awake() override;
+  void start() override;
+
+  // Objective progression.
+  void levelChecking();
+  void destinationActivated() { levelChecking(); }
+  void callCurrentNotification() { Notifications(DestinationCount); }
+  void resetAllValues();
+  void exacavatorControls();
+
+  // Prompts.
+  void Notifications(int i);
+  void alertForPickingSand();
+  void HideInstruction();
+  void ShowInstruction();
+
+  // Outcome.
+  void OnLevelCheck();
+  void NextLevel();
+  void RetryLevel();
+  void MainMenu();
+
+  // In-level menu.
+  void setttingsButton();
+  void manual();
+  void accelerometer();
+  void PauseGame();
+  void ResumeGame();
+  void help();
+  void cameraSwitch();
+
+  // Read-only views of the private state (tests, tools).
+  int current() const { return Current; }
+  bool timerEnabled() const { return isTimerEnabled; }
+  bool controlsActive() const { return iscontrolsActive; }
+  int lastPromptIndex() const { return temp; }
+  eng::GameObject* crane() const { return craneObj.get(); }
+  eng::GameObject* driveCamera() const { return driveCameraObj.get(); }
+  // True once a fault sent the player back to the main menu.
+  bool faulted() const { return faulted_; }
+
+  // Panel positions of the arm controls, in the canvas's units.
+  static constexpr float kPanelOpenX = -962.4861f;
+  static constexpr float kPanelClosedX = 962.4861f;
+  static constexpr float kPanelY = -853.7f;
+  static constexpr float kPanelZ = 0.9920137f;
+
+  static void describe(eng::TypeBuilder<LevelManager>& b);
+
+ private:
+  void GameTimer();
+  eng::Task OnLevelStatus();
+  void UpdateLevel();
+  void disable();
+  void SpawnPlayer();
+  void ActivateLevel();
+  void levelMaterialsActivation();
+
+  // The record of the level being played, or null (after a fault is raised).
+  const Level_Data* record();
+  eng::GameObject* destination(int index, bool report);
+  // Looks an active object up by name; raises a fault naming it when it is missing.
+  eng::GameObject* need(std::string_view name);
+  template <class C>
+  C* needComponent(std::string_view name);
+  void setAlert(std::string_view text);
+  void setSlider(std::string_view name, float v);
+  void setCircle(float scale);
+  void setSteering(int controlNumber);
+  void setActive(const eng::ObjectRef& o, bool on, const char* what);
+  std::string startProblem() const;
+  // An authoring fault: one error naming what is missing, then back to the main menu.
+  void fault(const std::string& what);
+  void load(int buildIndex);
+
+  int Current = 0;
+  bool isTimerEnabled = false;
+  bool iscontrolsActive = false;
+  int temp = 0;
+  eng::ObjectRef craneObj;
+  eng::ObjectRef driveCameraObj;
+  bool faulted_ = false;
+};
+
+}  // namespace game

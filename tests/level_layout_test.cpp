@@ -1,0 +1,101 @@
+// The eight level prefabs against the rules that play them: what the bucket and
+// trigger components look for must be where the level director's chain leads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/session.h"
+#include "game/core/GameManager.h"
+#include "game/excavator/checkingStatus.h"
+#include "platform/packages.h"
+#include "platform/render_model.h"
+
+namespace {
+
+app::Options headless() {
+  app::Options o;
+  o.headless = true;
+  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-level-layout").string();
+  return o;
+}
+
+eng::GameObject* root(eng::Engine& e, const std::string& name) {
+  for (size_t i = 0; eng::GameObject* r = e.rootObject(i); ++i)
+    if (r->name() == name) return r;
+  return nullptr;
+}
+
+int countTagged(eng::GameObject& o, const char* tag) {
+  int n = o.compareTag(tag);
+  for (size_t i = 0; i < o.childCount(); ++i) n += countTagged(*o.child(i), tag);
+  return n;
+}
+
+TEST(LevelLayout, EveryLevelHoldsWhatItsRulesNeed) {
+  game::GameManager::resetForTests();
+  app::Session s(headless());
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  e.loadScene(2);
+  s.step(1.0 / 60);
+  // Destinations per level: pile zone, drop or truck zone, delivery point, and in the
+  // two-part levels the brick pile zone and the truck again.
+  const int destinations[] = {2, 2, 3, 3, 5, 3, 3, 5};
+  for (int n = 1; n <= 8; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    eng::GameObject* lvl = root(e, "Level-" + std::to_string(n));
+    ASSERT_NE(lvl, nullptr);
+    const bool sandFirst = n == 1 || n == 3 || n == 5 || n == 6 || n == 8;
+    if (n == 1 || n == 3 || n == 5 || n == 8) {
+      EXPECT_EQ(lvl->child(0)->tag(), "sand");  // the pile that shrinks when sand is picked
+    }
+    EXPECT_EQ(countTagged(*lvl, sandFirst ? "sand" : "bricks"), 1);
+    EXPECT_NE(lvl->findChild("SpawnPoint"), nullptr);
+    EXPECT_EQ(countTagged(*lvl, "bounds"), n <= 2 ? 1 : 0);
+    EXPECT_EQ(countTagged(*lvl, "TruckLoadingArea"), n <= 2 ? 0 : 1);
+    if (n >= 5) {
+      EXPECT_GE(countTagged(*lvl, "env"), 3);
+    }
+    if (n == 2 || n == 4 || n == 5 || n == 7 || n == 8) {
+      EXPECT_GE(countTagged(*lvl, "brickBar"), 1);
+    }
+    eng::GameObject* dests = lvl->findChild("Destinations");
+    ASSERT_NE(dests, nullptr);
+    ASSERT_EQ(static_cast<int>(dests->childCount()), destinations[n - 1]);
+    for (size_t i = 0; i < dests->childCount(); ++i) {
+      eng::GameObject* d = dests->child(i);
+      SCOPED_TRACE(d->name());
+      EXPECT_FALSE(d->activeSelf());
+      EXPECT_NE(d->getComponent<eng::MinimapMarker>(), nullptr);
+      ASSERT_GT(d->childCount(), 0u);
+      EXPECT_NE(d->child(0)->getComponent<eng::ParticleSystem>(), nullptr);
+      const bool delivery = n >= 3 && i == 2;
+      eng::GameObject* zone = d->findChild("Zone");
+      // A dig spot must not count as reached by driving into it: only deliveries carry the tag.
+      EXPECT_EQ(d->compareTag("destination"), delivery);
+      EXPECT_EQ(zone != nullptr && zone->getComponent<game::checkingStatus>() != nullptr, !delivery);
+    }
+  }
+}
+
+TEST(LevelLayout, AutoplayRunsRepeatBitForBit) {
+  double seconds[2];
+  eng::Vec3 truck[2];
+  for (int run = 0; run < 2; ++run) {
+    game::GameManager::resetForTests();
+    app::Session s(headless());
+    s.engine().log.quiet = true;
+    ASSERT_TRUE(s.start());
+    const app::LevelOutcome o = app::playLevel(s, 4);
+    ASSERT_TRUE(o.won) << o.reason;
+    seconds[run] = o.seconds;
+    truck[run] = s.engine().findWithTag("Player")->position();
+  }
+  EXPECT_EQ(seconds[0], seconds[1]);
+  EXPECT_EQ(truck[0], truck[1]);
+}
+
+}  // namespace

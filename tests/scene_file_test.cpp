@@ -1,0 +1,169 @@
+// Scene files: what loads, and the message every broken file gives.
+#include <gtest/gtest.h>
+
+#include "engine_world.h"
+#include "platform/contract.h"
+#include "platform/ui.h"
+
+namespace enginetest {
+namespace {
+
+using eng::GameObject;
+
+class SceneFile : public World {
+ protected:
+  void SetUp() override {
+    write("prefabs/crate.json", R"({"name": "Crate", "components": [{"type": "Recorder", "label": "crate", "count": 1}],
+      "children": [{"name": "Lid", "components": [{"type": "Recorder", "label": "lid", "other": "~"}]}]})");
+    write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "Recorder", "count": "many"}]})");
+    write("prefabs/loop.json", R"({"name": "Loop", "children": [{"prefab": "loop"}]})");
+  }
+  // Loads `text` as a scene; returns the errors.
+  std::vector<eng::LoadError> load(const std::string& text) {
+    const std::string file = write("scene" + std::to_string(n_++) + ".json", text);
+    std::vector<eng::LoadError> errs;
+    const eng::SceneDef* def = e.sceneDef(file, errs);
+    if (def) eng::instantiateDef(e, *def, errs);
+    lastFile = file;
+    return errs;
+  }
+  std::string lastFile;
+
+ private:
+  int n_ = 0;
+};
+
+TEST_F(SceneFile, AGoodSceneLoadsEveryKindOfField) {
+  auto errs = load(R"({"name": "good", "objects": [
+    {"name": "A", "tag": "Box", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
+     "components": [{"type": "Recorder", "label": "a", "count": 4, "speed": 1.5, "tint": "#ff000080", "other": "B/C"}]},
+    {"name": "B", "active": false, "children": [{"name": "C", "components": [{"type": "Recorder", "label": "c", "tint": [0, 1, 0]}]}]},
+    {"prefab": "crate", "name": "Crate2", "position": [5, 0, 0],
+     "components": [{"type": "Recorder", "count": 9}],
+     "overrides": {"Lid": {"tag": "Top"}},
+     "children": [{"name": "Extra", "components": [{"type": "Recorder", "label": "extra"}]}, {"prefab": "crate"}]}
+  ]})");
+  for (auto& x : errs) ADD_FAILURE() << x.text();
+  ASSERT_TRUE(errs.empty());
+  GameObject* a = e.find("A");
+  ASSERT_NE(a, nullptr);
+  auto* r = a->getComponent<Recorder>();
+  EXPECT_EQ(r->count, 4);
+  EXPECT_FLOAT_EQ(r->speed, 1.5f);
+  EXPECT_FLOAT_EQ(r->tint.r, 1.0f);
+  EXPECT_NEAR(r->tint.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(a->localScale(), eng::Vec3(2.0f));
+  EXPECT_EQ(a->position(), eng::Vec3(1, 2, 3));
+  EXPECT_EQ(r->other->name(), "C");  // references resolve to inactive objects too
+  EXPECT_EQ(a->tag(), "Box");
+
+  GameObject* crate = e.find("Crate2");
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(crate->getComponent<Recorder>()->count, 9);         // instance fields override the prefab's
+  EXPECT_EQ(crate->getComponent<Recorder>()->label, "crate");   // and keep the rest
+  GameObject* lid = crate->findChild("Lid");
+  ASSERT_NE(lid, nullptr);
+  EXPECT_EQ(lid->tag(), "Top");
+  EXPECT_EQ(lid->getComponent<Recorder>()->other.get(), crate);  // "~" is the instance root
+  ASSERT_NE(crate->findChild("Extra"), nullptr);
+  EXPECT_NE(crate->findChild("Extra")->getComponent<Recorder>(), nullptr);
+  GameObject* inner = crate->findChild("Crate");  // a prefab inside an instance's added children
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->findChild("Lid")->getComponent<Recorder>()->other.get(), inner);
+}
+
+TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* file;  // "" for the scene itself, else a file name ending
+    const char* path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"not json", R"({"objects": [)", "", "/", "not valid JSON"},
+      {"not an object", R"([1, 2])", "", "/", "expected an object"},
+      {"no objects", R"({"name": "x"})", "", "/objects", "expected an array"},
+      {"scene name", R"({"name": 3, "objects": []})", "", "/name", "expected a text"},
+      {"unknown scene key", R"({"objets": []})", "", "/objets", "unknown key \"objets\""},
+      {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})", "", "/objects/0/components/0/type", "unknown component type \"NoSuchType\""},
+      {"component without type", R"({"objects": [{"components": [{"label": "x"}]}]})", "", "/objects/0/components/0", "needs \"type\""},
+      {"component not an object", R"({"objects": [{"components": ["Recorder"]}]})", "", "/objects/0/components/0", "needs \"type\""},
+      {"unknown field", R"({"objects": [{"components": [{"type": "Recorder", "lable": "x"}]}]})", "", "/objects/0/components/0/lable", "unknown field \"lable\" of Recorder (fields: label"},
+      {"unknown object key", R"({"objects": [{"name": "A", "postion": [0, 0, 0]}]})", "", "/objects/0/postion", "unknown key \"postion\""},
+      {"wrong type int", R"({"objects": [{"components": [{"type": "Recorder", "count": "x"}]}]})", "", "/objects/0/components/0/count", "expected an integer, found a text"},
+      {"fraction for int", R"({"objects": [{"components": [{"type": "Recorder", "count": 1.5}]}]})", "", "/objects/0/components/0/count", "expected an integer"},
+      {"huge int", R"({"objects": [{"components": [{"type": "Recorder", "count": 1e20}]}]})", "", "/objects/0/components/0/count", "expected an integer"},
+      {"wrong type float", R"({"objects": [{"components": [{"type": "Recorder", "speed": true}]}]})", "", "/objects/0/components/0/speed", "expected a number, found a boolean"},
+      {"wrong vector", R"({"objects": [{"position": [1, 2]}]})", "", "/objects/0/position", "expected an array of 3 numbers"},
+      {"vector item", R"({"objects": [{"position": [1, "y", 3]}]})", "", "/objects/0/position/1", "expected a number, found a text"},
+      {"bad colour", R"({"objects": [{"components": [{"type": "Recorder", "tint": "#12345z"}]}]})", "", "/objects/0/components/0/tint", "expected a colour"},
+      {"short colour", R"({"objects": [{"components": [{"type": "Recorder", "tint": [1, 0]}]}]})", "", "/objects/0/components/0/tint", "expected a colour"},
+      {"active not bool", R"({"objects": [{"active": 1}]})", "", "/objects/0/active", "expected true or false"},
+      {"children not array", R"({"objects": [{"children": {}}]})", "", "/objects/0/children", "expected an array"},
+      {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "other": "A/Missing"}]}]})", "", "/objects/0/components/0/other", "no object at path \"A/Missing\""},
+      {"reference not text", R"({"objects": [{"components": [{"type": "Recorder", "other": 5}]}]})", "", "/objects/0/components/0/other", "expected an object path"},
+      {"missing prefab", R"({"objects": [{"prefab": "nothing"}]})", "", "/objects/0/prefab", "no prefab \"nothing\""},
+      {"prefab not text", R"({"objects": [{"prefab": 1}]})", "", "/objects/0/prefab", "expected a prefab name"},
+      {"prefab with itself", R"({"objects": [{"prefab": "loop"}]})", "loop.json", "/children/0/prefab", "contains itself"},
+      {"error inside a prefab", R"({"objects": [{"prefab": "broken"}]})", "broken.json", "/components/0/count", "expected an integer"},
+      {"override missing child", R"({"objects": [{"prefab": "crate", "overrides": {"Nope": {"tag": "x"}}}]})", "", "/objects/0/overrides/Nope", "has no child \"Nope\""},
+      {"override bad field", R"({"objects": [{"prefab": "crate", "overrides": {"Lid": {"components": [{"type": "Recorder", "speed": "fast"}]}}}]})", "", "/objects/0/overrides/Lid/components/0/speed", "expected a number"},
+      {"override unknown key", R"({"objects": [{"prefab": "crate", "overrides": {"Lid": {"colour": 1}}}]})", "", "/objects/0/overrides/Lid/colour", "unknown key"},
+      {"instance child error", R"({"objects": [{"prefab": "crate", "children": [{"name": "X", "components": [{"type": "Nope"}]}]}]})", "", "/objects/0/children/0/components/0/type", "unknown component type"},
+      {"bad binding", R"({"objects": [{"components": [{"type": "Button", "onClick": [{"target": "A"}]}]}]})", "", "/objects/0/components/0/onClick/0/command", "a binding needs a command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = e.objectCount();
+    auto errs = load(c.text);
+    ASSERT_FALSE(errs.empty());
+    const eng::LoadError& err = errs.front();
+    if (*c.file)
+      EXPECT_TRUE(err.file.ends_with(c.file)) << err.text();
+    else
+      EXPECT_EQ(err.file, lastFile) << err.text();
+    EXPECT_EQ(err.path.empty() ? "/" : err.path, c.path) << err.text();
+    EXPECT_NE(err.message.find(c.message), std::string::npos) << err.text();
+    EXPECT_EQ(err.text(), err.file + ": " + (err.path.empty() ? "/" : err.path) + ": " + err.message);
+    EXPECT_EQ(e.objectCount(), before) << "a failed load leaves nothing behind";
+  }
+}
+
+TEST_F(SceneFile, RuntimePrefabsAreBuiltUnderTheirParent) {
+  GameObject& holder = make("Holder");
+  holder.setActive(false);
+  std::vector<eng::LoadError> errs;
+  GameObject* c = eng::instantiatePrefab(e, "crate", &holder, errs);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->parent(), &holder);
+  // Created under an inactive parent, so not yet awake.
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "crate:awake"), 0);
+  holder.setActive(true);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "crate:awake"), 1);
+  EXPECT_EQ(eng::instantiatePrefab(e, "nothing", nullptr, errs), nullptr);
+  EXPECT_FALSE(errs.empty());
+}
+
+TEST_F(SceneFile, CheckReportsEachProblemOnce) {
+  const std::string file = write("checked.json", R"({"objects": [
+    {"name": "Panel", "components": [{"type": "Button", "onClick": [{"target": "Panel", "command": "nobody"}]}]},
+    {"name": "A", "components": [{"type": "Recorder", "count": "x"}]}]})");
+  auto errs = eng::checkScene(e, file, -1);
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_NE(errs[0].message.find("expected an integer"), std::string::npos);
+  EXPECT_EQ(errorCount(), 0) << "checkScene returns its problems instead of logging them";
+
+  const std::string ok = write("checked2.json", R"({"objects": [
+    {"name": "Panel", "components": [{"type": "Button", "onClick": [{"target": "Panel", "command": "nobody"},
+                                                                   {"target": "R", "command": "takeInt", "arg": "text"}]}]},
+    {"name": "R", "components": [{"type": "Recorder"}]}]})");
+  errs = eng::checkScene(e, ok, -1);
+  ASSERT_EQ(errs.size(), 2u);
+  EXPECT_NE(errs[0].message.find("no component on \"Panel\" answers \"nobody\""), std::string::npos) << errs[0].text();
+  EXPECT_NE(errs[1].message.find("takes an integer"), std::string::npos) << errs[1].text();
+  EXPECT_TRUE(journal().empty()) << "--check never creates components";
+}
+
+}  // namespace
+}  // namespace enginetest

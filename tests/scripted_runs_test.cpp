@@ -1,0 +1,121 @@
+// Whole headless runs of the gameplay scene driven by scripts, through the same
+// buttons and sliders a player uses. Each script asserts its own outcome with
+// expect-* lines; a failed expectation fails the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/session.h"
+#include "game/core/GameManager.h"
+#include "game/excavator/dropPlayer.h"
+#include "platform/ui.h"
+
+namespace {
+
+app::Options headless(const std::string& script) {
+  app::Options o;
+  o.headless = true;
+  o.script = script.empty() ? "" : std::string(EXC_TEST_DATA) + "/" + script;
+  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-scripted-runs").string();
+  return o;
+}
+
+struct Run {
+  const char* script;
+  const char* why;
+};
+
+class ScriptedLoss : public ::testing::TestWithParam<Run> {};
+
+TEST_P(ScriptedLoss, EndsInTheFailedDialog) {
+  game::GameManager::resetForTests();
+  app::Session s(headless(GetParam().script));
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  EXPECT_EQ(s.runHeadless(), 0) << GetParam().why;
+  EXPECT_TRUE(game::GameManager::Instance().lost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedLoss,
+                         ::testing::Values(Run{"lose_timeout.script", "the countdown runs out"},
+                                           Run{"lose_hazard.script", "the excavator drives into a hazard"},
+                                           Run{"lose_wrong_tip.script", "sand tipped onto the ground in a truck level"}),
+                         [](const auto& p) {
+                           std::string n = p.param.script;
+                           return n.substr(0, n.find('.'));
+                         });
+
+TEST(Autoplay, WinsATwoPartLevelThroughTheButtons) {
+  game::GameManager::resetForTests();
+  app::Session s(headless(""));
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  const app::LevelOutcome o = app::playLevel(s, 5);
+  EXPECT_TRUE(o.won) << o.reason;
+  // The second part brought the excavator back: the truck's first delivery reset the level.
+  EXPECT_FALSE(game::GameManager::Instance().SecondPart);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptActions, ExpectationsNameTheFailingLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"0 level 2\n0.2 expect-active D0 1\n0.3 expect-active D1 1\n", ":3: expect-active: \"D1\" is inactive"},
+      {"0 level 1\n0.2 expect-text Alert Go to Destination Point & Pick Bricks\n",
+       ":2: expect-text: expected \"Go to Destination Point & Pick Bricks\", found \"Go to Destination Point & Pick Sand\""},
+      {"0 level 9\n", ":1: level: level takes a number from 1 to 8"},
+      {"0 level 1\n0.2 teleport Crane Nowhere\n", ":2: teleport: no object named \"Nowhere\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    game::GameManager::resetForTests();
+    app::Session s(headless(""));
+    s.engine().log.quiet = true;
+    std::string errors;
+    s.engine().log.addListener([&](eng::LogKind k, std::string_view l) {
+      if (k == eng::LogKind::Error) errors += std::string(l) + "\n";
+    });
+    ASSERT_TRUE(s.start());
+    app::Script script;
+    std::string err;
+    ASSERT_TRUE(script.parse(c.script, "t.script", err)) << err;
+    bool ok = true;
+    for (int f = 0; f < 60 && ok && !script.finished(); ++f) {
+      ok = script.advance(s.engine(), err);
+      s.engine().frame(1.0 / 60);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+  }
+}
+
+TEST(ScriptActions, TeleportAndDriveReachTheMarker) {
+  game::GameManager::resetForTests();
+  app::Session s(headless(""));
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  app::Script script;
+  std::string err;
+  // Teleport next to the dig spot, then drive the last metres through the buttons.
+  ASSERT_TRUE(script.parse("0 level 1\n0.2 teleport Crane SpawnPoint\n0.3 drive D0\n0.4 expect-active Exacavator 1\n"
+                           "0.4 expect-text Alert Use Excavator Controls to Pick Sand\n",
+                           "t.script", err));
+  bool ok = true;
+  for (int f = 0; f < 60 * 30 && ok && !script.finished(); ++f) {
+    ok = script.advance(s.engine(), err);
+    s.engine().frame(1.0 / 60);
+  }
+  EXPECT_TRUE(ok) << err;
+  EXPECT_TRUE(script.finished());
+  auto* b = s.engine().find("Exacavator")->getComponent<eng::Button>();
+  EXPECT_TRUE(b->interactable);
+}
+
+}  // namespace
