@@ -76,7 +76,7 @@ struct Gpu {
   GLuint uiVao = 0, uiVbo = 0;
   size_t uiCapacity = 0;
   GLuint minimapTex = 0, minimapFbo = 0, minimapDepth = 0;
-  int minimapSize = 192;
+  int minimapSize = 160;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
   // Uniform locations.
