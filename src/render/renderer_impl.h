@@ -132,7 +132,6 @@ struct Renderer::Impl {
   void visitWidget(const eng::Ui::Visit& v);
   void drawSlider(const eng::Slider& s, const eng::Rect2& r, float scale);
   void drawMinimapWidget(const eng::Rect2& r, float scale);
-  float now = 0;
 
   float random() {
     rng ^= rng << 13, rng ^= rng >> 17, rng ^= rng << 5;
