@@ -12,18 +12,7 @@
 #include "app/session.h"
 #include "game/core/GameManager.h"
 
-// Heap allocations, counted so the level-8 frame can report how many it makes.
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc'd by the operator new above
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 
@@ -78,10 +67,10 @@ void BM_Level8Frame(benchmark::State& state) {
   auto player = std::make_unique<app::LevelPlayer>(e);
   long frames = 0, allocations = 0;
   for (auto _ : state) {
-    const long before = gAllocations.load(std::memory_order_relaxed);
+    const long before = allocationCount();
     player->tick();
     s.step(dt);
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += allocationCount() - before;
     ++frames;
     if (e.time.timeScale() == 0) {  // the level ended: play it again
       state.PauseTiming();

@@ -11,18 +11,7 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 
-// Counting replacement of the global allocator; g++ cannot see that it pairs with free().
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-static std::atomic<long> gAllocs{0};
-void* operator new(std::size_t n) {
-  ++gAllocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 
@@ -46,13 +35,13 @@ struct World {
 void run(benchmark::State& st, bool overlay, bool camera) {
   World w(overlay, camera);
   long frames = 0;
-  const long before = gAllocs.load();
+  const long before = allocationCount();
   for (auto _ : st) {
     if (camera) w.engine.input.addMouseDelta(0.5f, 0.25f);
     w.engine.frame(1.0 / 60);
     ++frames;
   }
-  st.counters["allocs/frame"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(frames);
+  st.counters["allocs/frame"] = static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
 }
 
 void BM_EmptyFrame(benchmark::State& st) { run(st, false, false); }

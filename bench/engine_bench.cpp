@@ -10,22 +10,7 @@
 #include "device/headless.h"
 #include "platform/engine.h"
 
-// Every allocation of the process is counted, so a frame can be checked for none.
-// (g++ sees through the replacement and takes malloc/free for a new/delete mismatch.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-static std::atomic<long> gAllocs{0};
-void* operator new(std::size_t n) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 
@@ -81,12 +66,12 @@ struct Scene {
 void BM_Frame(benchmark::State& state) {
   Scene s(static_cast<int>(state.range(0)));
   long frames = 0;
-  const long before = gAllocs.load();
+  const long before = allocationCount();
   for (auto _ : state) {
     s.e.frame(1.0 / 60);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
   state.counters["objects"] = static_cast<double>(s.e.objectCount());
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -102,17 +87,17 @@ BENCHMARK(BM_FrameWorldTransforms)->Arg(1000)->Unit(benchmark::kMicrosecond);
 void BM_SendMessageToObject(benchmark::State& state) {
   Scene s(1000);
   eng::GameObject* o = s.e.find("Obj500");
-  const long before = gAllocs.load();
+  const long before = allocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(s.e.sendMessage(*o, "bump"));
-  state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(gAllocs.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SendMessageToObject);
 
 void BM_SendMessageByObjectName(benchmark::State& state) {
   Scene s(1000);
-  const long before = gAllocs.load();
+  const long before = allocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(s.e.sendMessage("Obj500", "bump"));
-  state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(gAllocs.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SendMessageByObjectName);
 

@@ -16,17 +16,7 @@
 #include "platform/packages.h"
 #include "platform/physics.h"
 
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc'd by the operator new above
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 
@@ -93,10 +83,10 @@ void run(benchmark::State& state, bool driving) {
   }
   long frames = 0, allocations = 0;
   for (auto _ : state) {
-    const long before = gAllocations.load(std::memory_order_relaxed);
+    const long before = allocationCount();
     if (driving) drive(e, *in);
     l.s.step(kDt);
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += allocationCount() - before;
     ++frames;
   }
   if (e.time.timeScale() == 0 || e.activeSceneIndex() != 2) state.SkipWithError("the level ended while measuring");

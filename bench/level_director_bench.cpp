@@ -13,17 +13,7 @@
 #include "game/core/Preferences.h"
 #include "platform/engine.h"
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-static std::atomic<long> gAllocs{0};
-void* operator new(std::size_t n) {
-  ++gAllocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 
@@ -60,12 +50,12 @@ void BM_TimedLevelFrame(benchmark::State& st) {
   w.start(8);
   for (int i = 0; i < 120; ++i) w.engine.frame(1.0 / 60);  // past start-up and a few countdown ticks
   long frames = 0;
-  const long before = gAllocs.load();
+  const long before = allocationCount();
   for (auto _ : st) {
     w.engine.frame(1.0 / 60);
     ++frames;
   }
-  st.counters["allocs/frame"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(frames);
+  st.counters["allocs/frame"] = static_cast<double>(allocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_TimedLevelFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);  // 100 s: the countdown still runs
 

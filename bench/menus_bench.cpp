@@ -12,18 +12,7 @@
 #include "game/core/Preferences.h"
 #include "platform/ui.h"
 
-// Counting replacement of the global allocator; g++ cannot see that it pairs with free().
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-static std::atomic<long> gAllocs{0};
-void* operator new(std::size_t n) {
-  ++gAllocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 
@@ -55,12 +44,12 @@ void run(benchmark::State& st, Screen screen) {
     if (screen == Screen::Loading) e.find("LoadingCanvas")->child(0)->setActive(true);
     frames(120);  // past start-up
     long n = 0;
-    const long before = gAllocs.load();
+    const long before = allocationCount();
     for (auto _ : st) {
       s.step(1.0 / 60);
       ++n;
     }
-    st.counters["allocs/frame"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(n);
+    st.counters["allocs/frame"] = static_cast<double>(allocationCount() - before) / static_cast<double>(n);
   }
   game::Preferences::resetForTests();
   std::filesystem::remove_all(dir);

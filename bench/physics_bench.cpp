@@ -13,18 +13,7 @@
 #include "platform/physics_world.h"
 
 // Counting allocations: a steady-state step must make none.
-namespace {
-std::atomic<long> gAllocs{0};
-}  // namespace
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  ++gAllocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 using namespace eng;
 
@@ -104,12 +93,12 @@ struct Level {
 
 void reportAllocs(benchmark::State& state, long before) {
   state.counters["allocs/iter"] =
-      benchmark::Counter(static_cast<double>(gAllocs.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PhysicsStep(benchmark::State& state) {
   Level level;
-  const long before = gAllocs.load();
+  const long before = allocationCount();
   for (auto _ : state) {
     level.arm->setLocalEulerAngles(Vec3(20 * std::sin(static_cast<float>(++level.frames) * 0.05f), 0, 0));
     level.world.step(0.02f);
@@ -123,7 +112,7 @@ BENCHMARK(BM_PhysicsStep);
 // Engine frame at 50 fps: one fixed step (vehicles), the step, the camera.
 void BM_HeadlessFrame(benchmark::State& state) {
   Level level;
-  const long before = gAllocs.load();
+  const long before = allocationCount();
   for (auto _ : state) level.frame();
   reportAllocs(state, before);
   long stays = 0;
