@@ -33,6 +33,8 @@ class Session {
   dev::HeadlessServices* headless() { return headless_; }
   const Options& options() const { return opts_; }
   bool failed() const { return failed_; }
+  // A --script run whose every line has run.
+  bool scriptFinished() const { return hasScript_ && script_.finished(); }
   int exitCode = 0;
   // Runs at the start of every step, before the script: a built-in player acting as the user.
   std::function<void()> beforeFrame;

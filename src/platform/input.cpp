@@ -73,6 +73,10 @@ float Input::getAxis(std::string_view name) const {
   if (name == "Mouse X") return mouse_.x;
   if (name == "Mouse Y") return mouse_.y;
   if (name == "Mouse ScrollWheel") return scroll_;
+  if (name == "Gamepad Horizontal") return pad_.x;
+  if (name == "Gamepad Vertical") return pad_.y;
+  if (name == "Gamepad Throttle") return pad_.z;
+  if (name == "Gamepad Brake") return pad_.w;
   return 0;
 }
 

@@ -33,6 +33,8 @@ class Input {
   void addMouseDelta(float dx, float dy) { pendingMouse_ += Vec2(dx, dy); }
   void addScroll(float d) { pendingScroll_ += d; }
   void setAcceleration(const Vec3& a) { acceleration_ = a; }
+  // Gamepad: left stick (steer, -1..1 each way) and the triggers (0..1).
+  void setGamepad(float horizontal, float vertical, float throttle, float brake) { pad_ = {horizontal, vertical, throttle, brake}; }
   void beginFrame();
 
   // Game side.
@@ -42,7 +44,8 @@ class Input {
   bool getKey(std::string_view name) const { return getKey(keyFromName(name)); }
   bool getKeyDown(std::string_view name) const { return getKeyDown(keyFromName(name)); }
   bool getKeyUp(std::string_view name) const { return getKeyUp(keyFromName(name)); }
-  // "Mouse X", "Mouse Y", "Mouse ScrollWheel"; anything else reads 0.
+  // "Mouse X", "Mouse Y", "Mouse ScrollWheel", "Gamepad Horizontal", "Gamepad Vertical",
+  // "Gamepad Throttle", "Gamepad Brake"; anything else reads 0.
   float getAxis(std::string_view name) const;
   const Vec3& acceleration() const { return acceleration_; }
   bool cursorLocked = false;
@@ -54,6 +57,7 @@ class Input {
   Vec2 pendingMouse_{0.0f}, mouse_{0.0f};
   float pendingScroll_ = 0, scroll_ = 0;
   Vec3 acceleration_{0.0f};
+  Vec4 pad_{0.0f};
 };
 
 }  // namespace eng

@@ -1,0 +1,34 @@
+#pragma once
+// Sound output: an OpenAL source for every active audio source of the scene,
+// playing clips synthesised at start-up. Without a device it runs muted.
+#include <memory>
+
+namespace eng {
+class Engine;
+class Log;
+}  // namespace eng
+
+namespace render {
+
+class Audio {
+ public:
+  Audio();
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+  // Opens the default device; false (and one message) when there is none.
+  bool init(eng::Log& log);
+  // Follows the scene's audio sources: starts, restarts, stops, one-shots, volume, pitch.
+  void update(eng::Engine& e);
+  void shutdown();
+  bool muted() const;
+  // Tests: blocks until the synthesised clips are loaded; counts the voices now sounding.
+  void waitUntilReady();
+  int soundingVoices() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace render

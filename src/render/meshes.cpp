@@ -1,0 +1,169 @@
+#include "render/meshes.h"
+
+#include <cmath>
+
+namespace render {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr const char* kNames[] = {"box", "cylinder", "cone", "sphere", "plane", "ring", "wedge"};
+
+struct Builder {
+  MeshData m;
+  uint16_t vert(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
+    m.vertices.push_back({x, y, z, nx, ny, nz, u, v});
+    return static_cast<uint16_t>(m.vertices.size() - 1);
+  }
+  // Triangles wind clockwise seen from the side the normal points to (left-handed world).
+  void tri(uint16_t a, uint16_t b, uint16_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
+  void quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d) { tri(a, b, c), tri(a, c, d); }
+  // A flat quad from four corners listed clockwise as seen from outside.
+  void face(const float (&p)[4][3], float nx, float ny, float nz) {
+    const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    uint16_t i[4];
+    for (int k = 0; k < 4; ++k) i[k] = vert(p[k][0], p[k][1], p[k][2], nx, ny, nz, uv[k][0], uv[k][1]);
+    quad(i[0], i[1], i[2], i[3]);
+  }
+};
+
+void box(Builder& b) {
+  const float h = 0.5f;
+  // Seen from outside each face, corners go bottom-left, top-left, top-right, bottom-right.
+  b.face({{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, 0, 0, -1);  // front (-Z)
+  b.face({{h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}}, 0, 0, 1);      // back (+Z)
+  b.face({{-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h}}, -1, 0, 0);  // left
+  b.face({{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}}, 1, 0, 0);      // right
+  b.face({{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}}, 0, 1, 0);      // top
+  b.face({{-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}}, 0, -1, 0);  // bottom
+}
+
+// A grid, not one quad: lighting and fog are per vertex, and ground planes are large.
+void plane(Builder& b) {
+  const int n = 16;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const float u = static_cast<float>(i) / n, v = static_cast<float>(j) / n;
+      b.vert(u - 0.5f, 0, v - 0.5f, 0, 1, 0, u, v);
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const uint16_t a = static_cast<uint16_t>(j * (n + 1) + i), c = static_cast<uint16_t>(a + n + 1);
+      b.quad(a, c, static_cast<uint16_t>(c + 1), static_cast<uint16_t>(a + 1));
+    }
+}
+
+// A disc cap at height y facing up (+1) or down (-1), radius r, optional hole radius.
+void cap(Builder& b, float y, float r, float hole, int seg, float facing) {
+  const uint16_t base = static_cast<uint16_t>(b.m.vertices.size());
+  for (int i = 0; i <= seg; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
+    const float c = std::cos(a), s = std::sin(a);
+    b.vert(c * r, y, s * r, 0, facing, 0, 0.5f + 0.5f * c, 0.5f + 0.5f * s);
+    b.vert(c * hole, y, s * hole, 0, facing, 0, 0.5f + 0.5f * c * hole / r, 0.5f + 0.5f * s * hole / r);
+  }
+  for (int i = 0; i < seg; ++i) {
+    const uint16_t o0 = static_cast<uint16_t>(base + 2 * i), i0 = static_cast<uint16_t>(o0 + 1);
+    const uint16_t o1 = static_cast<uint16_t>(o0 + 2), i1 = static_cast<uint16_t>(o0 + 3);
+    if (facing > 0) b.quad(i0, i1, o1, o0);
+    else b.quad(i0, o0, o1, i1);
+  }
+}
+
+// The side wall of a (truncated) cone from radius r0 at y0 to r1 at y1, facing out (or in).
+void wall(Builder& b, float y0, float r0, float y1, float r1, int seg, bool inward) {
+  const uint16_t base = static_cast<uint16_t>(b.m.vertices.size());
+  const float dy = y1 - y0, dr = r0 - r1;
+  const float len = std::sqrt(dy * dy + dr * dr);
+  const float ny = dr / len, nr = dy / len;
+  const float sign = inward ? -1.0f : 1.0f;
+  for (int i = 0; i <= seg; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(seg);
+    const float a = 2 * kPi * t;
+    const float c = std::cos(a), s = std::sin(a);
+    b.vert(c * r0, y0, s * r0, sign * c * nr, sign * ny, sign * s * nr, t, 0);
+    b.vert(c * r1, y1, s * r1, sign * c * nr, sign * ny, sign * s * nr, t, 1);
+  }
+  for (int i = 0; i < seg; ++i) {
+    const uint16_t a0 = static_cast<uint16_t>(base + 2 * i), a1 = static_cast<uint16_t>(a0 + 1);
+    const uint16_t b0 = static_cast<uint16_t>(a0 + 2), b1 = static_cast<uint16_t>(a0 + 3);
+    if (!inward) b.quad(a0, a1, b1, b0);
+    else b.quad(a0, b0, b1, a1);
+  }
+}
+
+void sphere(Builder& b) {
+  const int rings = 14, seg = 24;
+  for (int r = 0; r <= rings; ++r) {
+    const float v = static_cast<float>(r) / rings;
+    const float phi = kPi * v;
+    const float y = -std::cos(phi), rr = std::sin(phi);
+    for (int i = 0; i <= seg; ++i) {
+      const float u = static_cast<float>(i) / seg;
+      const float a = 2 * kPi * u;
+      const float x = std::cos(a) * rr, z = std::sin(a) * rr;
+      b.vert(x * 0.5f, y * 0.5f, z * 0.5f, x, y, z, u, v);
+    }
+  }
+  for (int r = 0; r < rings; ++r)
+    for (int i = 0; i < seg; ++i) {
+      const uint16_t a0 = static_cast<uint16_t>(r * (seg + 1) + i), b0 = static_cast<uint16_t>(a0 + 1);
+      const uint16_t a1 = static_cast<uint16_t>(a0 + seg + 1), b1 = static_cast<uint16_t>(a1 + 1);
+      b.quad(a0, a1, b1, b0);
+    }
+}
+
+void wedge(Builder& b) {
+  const float h = 0.5f;
+  // Triangular prism: the slope rises from z = +0.5 (floor) to z = -0.5 (full height).
+  b.face({{-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}}, 0, -1, 0);  // bottom
+  b.face({{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, 0, 0, -1);  // back wall (-Z)
+  const float n = std::sqrt(0.5f);
+  b.face({{-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, -h}}, 0, n, n);  // slope
+  uint16_t a = b.vert(-h, -h, -h, -1, 0, 0, 0, 0), c = b.vert(-h, h, -h, -1, 0, 0, 0, 1), d = b.vert(-h, -h, h, -1, 0, 0, 1, 0);
+  b.tri(a, d, c);
+  a = b.vert(h, -h, -h, 1, 0, 0, 1, 0), c = b.vert(h, h, -h, 1, 0, 0, 1, 1), d = b.vert(h, -h, h, 1, 0, 0, 0, 0);
+  b.tri(a, c, d);
+}
+}  // namespace
+
+Primitive primitiveFromName(std::string_view name, bool* known) {
+  for (int i = 0; i < kPrimitiveCount; ++i)
+    if (name == kNames[i]) {
+      if (known) *known = true;
+      return static_cast<Primitive>(i);
+    }
+  if (known) *known = false;
+  return Primitive::Box;
+}
+
+const char* primitiveName(Primitive p) { return kNames[static_cast<int>(p)]; }
+
+MeshData buildPrimitive(Primitive p) {
+  Builder b;
+  const int seg = 28;
+  switch (p) {
+    case Primitive::Box: box(b); break;
+    case Primitive::Plane: plane(b); break;
+    case Primitive::Sphere: sphere(b); break;
+    case Primitive::Wedge: wedge(b); break;
+    case Primitive::Cylinder:
+      wall(b, -0.5f, 0.5f, 0.5f, 0.5f, seg, false);
+      cap(b, 0.5f, 0.5f, 0, seg, 1);
+      cap(b, -0.5f, 0.5f, 0, seg, -1);
+      break;
+    case Primitive::Cone:
+      wall(b, -0.5f, 0.5f, 0.5f, 0.0f, seg, false);
+      cap(b, -0.5f, 0.5f, 0, seg, -1);
+      break;
+    case Primitive::Ring:
+      cap(b, 0.025f, 0.5f, 0.35f, 40, 1);
+      cap(b, -0.025f, 0.5f, 0.35f, 40, -1);
+      wall(b, -0.025f, 0.5f, 0.025f, 0.5f, 40, false);
+      wall(b, -0.025f, 0.35f, 0.025f, 0.35f, 40, true);
+      break;
+    case Primitive::Count: box(b); break;
+  }
+  return std::move(b.m);
+}
+
+}  // namespace render

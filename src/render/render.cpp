@@ -1,2 +1,0 @@
-// OpenGL ES 3 renderer.
-namespace render {}

@@ -1,0 +1,675 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/engine.h"
+#include "platform/packages.h"
+#include "platform/render_model.h"
+#include "render/gl_util.h"
+#include "render/renderer_impl.h"
+#include "render/shaders.h"
+#include "render/textures.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace render {
+
+using eng::Mat4;
+using eng::Vec3;
+
+namespace {
+constexpr int kMaxParticlesPerSystem = 2000;
+
+void setInstanceAttribs(GLintptr base) {
+  const GLsizei stride = sizeof(MeshInstance);
+  for (int k = 0; k < 7; ++k) {
+    const GLuint loc = static_cast<GLuint>(3 + k);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + k * 16));
+  }
+}
+
+void instanceFrom(MeshInstance& in, const Mat4& m, const eng::Material& mat, int layer) {
+  std::memcpy(in.m, glm::value_ptr(m), sizeof in.m);
+  in.color[0] = mat.color.r, in.color[1] = mat.color.g, in.color[2] = mat.color.b, in.color[3] = mat.color.a;
+  in.uvst[0] = mat.tiling.x, in.uvst[1] = mat.tiling.y, in.uvst[2] = mat.offset.x, in.uvst[3] = mat.offset.y;
+  in.params[0] = static_cast<float>(layer), in.params[1] = std::clamp(mat.emission, 0.0f, 1.0f), in.params[2] = 0, in.params[3] = 0;
+}
+
+Vec3 rgb(const eng::Color& c) { return {c.r, c.g, c.b}; }
+}  // namespace
+
+Renderer::Renderer() : d_(std::make_unique<Impl>()) {
+  Impl* d = d_.get();
+  d->atlasReady = std::async(std::launch::async, [d] {
+    std::string error;
+    return d->atlas.build(error) ? std::string() : error;
+  });
+  d->texturesReady = std::async(std::launch::async, [] {
+    std::vector<std::vector<uint8_t>> layers(static_cast<size_t>(textureLayerCount()));
+    for (size_t l = 0; l < layers.size(); ++l) buildTexture(static_cast<int>(l), layers[l]);
+    return layers;
+  });
+}
+Renderer::~Renderer() = default;
+
+void Renderer::Impl::warnOnce(eng::Engine& e, const std::string& what) {
+  if (std::find(warned.begin(), warned.end(), what) != warned.end()) return;
+  warned.push_back(what);
+  e.log.warning("renderer: " + what);
+}
+
+bool Renderer::init(std::string& error) {
+  if (!d_->atlasReady.valid()) {
+    error = "the renderer was set up already";
+    return false;
+  }
+  if (!d_->initGl(error)) return false;
+  const GLubyte* r = glGetString(GL_RENDERER);
+  glRenderer = r ? reinterpret_cast<const char*>(r) : "unknown";
+  return true;
+}
+
+bool Renderer::Impl::initGl(std::string& error) {
+  auto& g = gl;
+  for (int t = 0; t < 2; ++t)
+    for (int sh = 0; sh < 2; ++sh) {
+      const std::string fs = "#version 300 es\n#define TEXTURED " + std::to_string(t) + "\n#define SHADOWED " + std::to_string(sh) + "\n" + shaders::kMeshFsBody;
+      MeshProgram& m = g.mesh[t][sh];
+      if (!(m.id = buildProgram(shaders::kMeshVs, fs.c_str(), "mesh", error))) return false;
+      auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
+      m.viewProj = loc("uViewProj"), m.lightVP = loc("uLightVP"), m.tex = loc("uTex"), m.shadow = loc("uShadow");
+      m.sunDir = loc("uSunDir"), m.sunColor = loc("uSunColor"), m.ambient = loc("uAmbient");
+      m.fogColor = loc("uFogColor"), m.fog = loc("uFog"), m.camPos = loc("uCamPos");
+    }
+  if (!(g.shadowProg = buildProgram(shaders::kShadowVs, shaders::kShadowFs, "shadow", error))) return false;
+  if (!(g.skyProg = buildProgram(shaders::kSkyVs, shaders::kSkyFs, "sky", error))) return false;
+  if (!(g.particleProg = buildProgram(shaders::kParticleVs, shaders::kParticleFs, "particle", error))) return false;
+  for (int k = 0; k < Gpu::kUiKinds; ++k) {
+    const std::string fs = "#version 300 es\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFsBody;
+    if (!(g.uiProg[k] = buildProgram(shaders::kUiVs, fs.c_str(), "ui", error))) return false;
+    glUseProgram(g.uiProg[k]);
+    g.uScreen[k] = glGetUniformLocation(g.uiProg[k], "uScreen");
+    glUniform1i(glGetUniformLocation(g.uiProg[k], "uAtlas"), 0);
+    glUniform1i(glGetUniformLocation(g.uiProg[k], "uMinimap"), 1);
+  }
+  glUseProgram(0);
+  auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+  g.sLightVP = u(g.shadowProg, "uLightVP");
+  g.kInvViewProj = u(g.skyProg, "uInvViewProj"), g.kCamPos = u(g.skyProg, "uCamPos"), g.kTop = u(g.skyProg, "uTop");
+  g.kHorizon = u(g.skyProg, "uHorizon"), g.kGround = u(g.skyProg, "uGround");
+  g.pViewProj = u(g.particleProg, "uViewProj"), g.pRight = u(g.particleProg, "uRight"), g.pUp = u(g.particleProg, "uUp");
+
+  // Meshes: built once, one VAO each; the instance buffer is shared.
+  glGenBuffers(1, &g.instanceVbo);
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    const MeshData m = buildPrimitive(static_cast<Primitive>(i));
+    glGenVertexArrays(1, &g.meshVao[i]);
+    glBindVertexArray(g.meshVao[i]);
+    glGenBuffers(1, &g.meshVbo[i]);
+    glBindBuffer(GL_ARRAY_BUFFER, g.meshVbo[i]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
+    glGenBuffers(1, &g.meshIbo[i]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.meshIbo[i]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint16_t)), m.indices.data(), GL_STATIC_DRAW);
+    g.meshIndexCount[i] = static_cast<GLsizei>(m.indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    for (GLuint k = 3; k < 10; ++k) {
+      glEnableVertexAttribArray(k);
+      glVertexAttribDivisor(k, 1);
+    }
+    setInstanceAttribs(0);
+  }
+  glBindVertexArray(0);
+
+  // Procedural textures in one array.
+  glGenTextures(1, &g.textures);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, g.textures);
+  const int layers = textureLayerCount();
+  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_RGBA8, kTextureSize, kTextureSize, layers);
+  const auto pixels = texturesReady.get();
+  for (int l = 0; l < layers; ++l)
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(l)].data());
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+  // Shadow map.
+  glGenTextures(1, &g.shadowTex);
+  glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, g.shadowSize, g.shadowSize);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &g.shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTex, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "shadow map framebuffer is incomplete";
+    return false;
+  }
+
+  // Minimap target.
+  glGenTextures(1, &g.minimapTex);
+  glBindTexture(GL_TEXTURE_2D, g.minimapTex);
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, g.minimapSize, g.minimapSize);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenRenderbuffers(1, &g.minimapDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, g.minimapDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, g.minimapSize, g.minimapSize);
+  glGenFramebuffers(1, &g.minimapFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.minimapFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.minimapTex, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.minimapDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "minimap framebuffer is incomplete";
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  glGenVertexArrays(1, &g.skyVao);
+
+  // Particles: a unit quad and per-particle data.
+  glGenVertexArrays(1, &g.particleVao);
+  glBindVertexArray(g.particleVao);
+  const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  glGenBuffers(1, &g.particleQuad);
+  glBindBuffer(GL_ARRAY_BUFFER, g.particleQuad);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glGenBuffers(1, &g.particleVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(16));
+  glVertexAttribDivisor(2, 1);
+
+  // UI: one dynamic vertex buffer.
+  glGenVertexArrays(1, &g.uiVao);
+  glBindVertexArray(g.uiVao);
+  glGenBuffers(1, &g.uiVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+  const GLsizei us = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us, reinterpret_cast<const void*>(offsetof(UiVertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, lx)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(offsetof(UiVertex, radius)));
+  glBindVertexArray(0);
+
+  error = atlasReady.get();
+  if (!error.empty()) return false;
+  glGenTextures(1, &g.atlas);
+  glBindTexture(GL_TEXTURE_2D, g.atlas);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Atlas::kSize, Atlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.pixels().data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  for (int i = 0; i < kPrimitiveCount; ++i)
+    for (int t = 0; t < 2; ++t) casters[i][t].reserve(64), others[i][t].reserve(64), transparent[i][t].reserve(16);
+  upload.reserve(512);
+  ui.reserve(8192);
+  uiRuns.reserve(256);
+  textCps.reserve(1024);
+  textColors.reserve(1024);
+  particleData.reserve(1024);
+  return true;
+}
+
+// ---- meshes ---------------------------------------------------------------------------------
+
+void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
+  for (int i = 0; i < kPrimitiveCount; ++i)
+    for (int t = 0; t < 2; ++t) casters[i][t].clear(), others[i][t].clear(), transparent[i][t].clear();
+  e.findObjectsOfType<eng::MeshRenderer>(meshes);
+  for (eng::MeshRenderer* mr : meshes) {
+    if (!mr->enabled()) continue;
+    bool knownMesh = true, knownTex = true;
+    const Primitive p = primitiveFromName(mr->mesh, &knownMesh);
+    if (!knownMesh) warnOnce(e, "no mesh \"" + mr->mesh + "\" (drawn as a box)");
+    const int layer = textureLayer(mr->material.texture, &knownTex);
+    if (!knownTex) warnOnce(e, "no texture \"" + mr->material.texture + "\" (drawn untextured)");
+    if (mr->material.color.a <= 0.0f) continue;
+    const int pi = static_cast<int>(p);
+    // A plane lies on what it would shade: it never casts.
+    const bool casts = mr->castShadows && p != Primitive::Plane;
+    const int t = layer != 0 ? 1 : 0;
+    auto& list = mr->material.color.a < 0.999f ? transparent[pi][t] : (casts ? casters[pi][t] : others[pi][t]);
+    list.emplace_back();
+    instanceFrom(list.back(), mr->gameObject().worldMatrix(), mr->material, layer);
+    ++st.meshInstances;
+  }
+}
+
+void Renderer::Impl::uploadInstances() {
+  upload.clear();
+  auto append = [&](const std::vector<MeshInstance>& v) { upload.insert(upload.end(), v.begin(), v.end()); };
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    auto& r = opaqueRange[i];
+    r.first = static_cast<GLint>(upload.size());
+    append(casters[i][0]);
+    append(casters[i][1]);
+    append(others[i][1]);
+    append(others[i][0]);
+    r.casters = static_cast<GLsizei>(casters[i][0].size() + casters[i][1].size());
+    r.count = static_cast<GLsizei>(upload.size()) - r.first;
+    r.untexturedLead = static_cast<GLsizei>(casters[i][0].size());
+    r.untexturedTail = static_cast<GLsizei>(others[i][0].size());
+  }
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    auto& r = transparentRange[i];
+    r.first = static_cast<GLint>(upload.size());
+    append(transparent[i][0]);
+    append(transparent[i][1]);
+    r.count = static_cast<GLsizei>(upload.size()) - r.first;
+    r.casters = 0;
+    r.untexturedLead = static_cast<GLsizei>(transparent[i][0].size());
+    r.untexturedTail = 0;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
+  const size_t bytes = upload.size() * sizeof(MeshInstance);
+  if (bytes > gl.instanceCapacity) {
+    gl.instanceCapacity = std::max(bytes, gl.instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
+}
+
+// Shadow pass (no programs given): the casters with the bound program. Otherwise each
+// primitive's untextured and textured instances with their programs.
+void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st) {
+  GLuint current = 0;
+  auto draw = [&](int mesh, GLint first, GLsizei n, const MeshProgram* prog) {
+    if (n <= 0) return;
+    if (prog && prog->id != current) glUseProgram(prog->id), current = prog->id;
+    setInstanceAttribs(static_cast<GLintptr>(first) * static_cast<GLintptr>(sizeof(MeshInstance)));
+    glDrawElementsInstanced(GL_TRIANGLES, gl.meshIndexCount[mesh], GL_UNSIGNED_SHORT, nullptr, n);
+    ++st.drawCalls;
+  };
+  for (int i = 0; i < kPrimitiveCount; ++i) {
+    const Range& r = ranges[i];
+    if ((castersOnly ? r.casters : r.count) <= 0) continue;
+    glBindVertexArray(gl.meshVao[i]);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
+    if (castersOnly) {
+      draw(i, r.first, r.casters, nullptr);
+      continue;
+    }
+    draw(i, r.first, r.untexturedLead, untextured);
+    draw(i, r.first + r.untexturedLead, r.count - r.untexturedLead - r.untexturedTail, textured);
+    draw(i, r.first + r.count - r.untexturedTail, r.untexturedTail, untextured);
+  }
+}
+
+// ---- particles --------------------------------------------------------------------------------
+
+void Renderer::Impl::updateParticles(eng::Engine& e, float dt) {
+  for (auto& em : emitters) em.seen = false;
+  e.findObjectsOfType<eng::ParticleSystem>(systems);
+  const double t = e.time.time();
+  for (eng::ParticleSystem* ps : systems) {
+    Emitter* em = nullptr;
+    for (auto& x : emitters)
+      if (x.id == ps->id()) em = &x;
+    if (!em) {
+      emitters.emplace_back();
+      em = &emitters.back();
+      em->id = ps->id();
+      em->plays = 0;
+      em->particles.reserve(256);
+    }
+    em->seen = true;
+    const Vec3 origin = ps->gameObject().position();
+    auto emit = [&](int count) {
+      for (int k = 0; k < count && static_cast<int>(em->particles.size()) < kMaxParticlesPerSystem; ++k) {
+        Vec3 d(random() * 2 - 1, random() * 2 - 1, random() * 2 - 1);
+        d.y = std::fabs(d.y) + 0.6f;
+        const float len = glm::length(d);
+        d = len > 1e-4f ? d / len : Vec3(0, 1, 0);
+        const float life = ps->lifetime * (0.75f + 0.5f * random());
+        em->particles.push_back({origin, d * ps->speed * (0.5f + 0.5f * random()), 0.0f, std::max(life, 0.01f)});
+      }
+    };
+    if (ps->plays != em->plays) {  // a new play: its burst goes out at once
+      em->plays = ps->plays;
+      em->emitCarry = 0;
+      if (ps->isPlaying()) emit(ps->burst);
+    }
+    if (ps->isPlaying() && ps->enabled() && (ps->loop || t - ps->startedAt < ps->duration)) {
+      em->emitCarry += static_cast<double>(ps->rate) * dt;
+      const int n = static_cast<int>(em->emitCarry);
+      em->emitCarry -= n;
+      emit(n);
+    }
+    auto& v = em->particles;
+    for (size_t k = 0; k < v.size();) {
+      Particle& p = v[k];
+      p.age += dt;
+      if (p.age >= p.life) {
+        p = v.back();
+        v.pop_back();
+        continue;
+      }
+      p.v.y -= ps->gravity * dt;
+      p.p += p.v * dt;
+      ++k;
+    }
+  }
+  // Systems that are gone or inactive lose their particles.
+  for (size_t k = 0; k < emitters.size();) {
+    if (!emitters[k].seen) {
+      emitters[k].particles.clear();
+      if (!e.component(emitters[k].id)) {
+        emitters[k] = std::move(emitters.back());
+        emitters.pop_back();
+        continue;
+      }
+    }
+    ++k;
+  }
+}
+
+void Renderer::Impl::drawParticles(const Mat4& viewProj, const Vec3& right, const Vec3& up, FrameStats& st) {
+  particleData.clear();
+  for (eng::ParticleSystem* ps : systems) {
+    for (auto& em : emitters) {
+      if (!(em.id == ps->id())) continue;
+      for (const Particle& p : em.particles) {
+        const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
+        const eng::Color& a = ps->color;
+        const eng::Color& b = ps->endColor;
+        particleData.push_back({{p.p.x, p.p.y, p.p.z}, ps->size, {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t}});
+      }
+    }
+  }
+  st.particles = static_cast<int>(particleData.size());
+  if (particleData.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, gl.particleVbo);
+  const size_t bytes = particleData.size() * sizeof(ParticleInstance);
+  if (bytes > gl.particleCapacity) {
+    gl.particleCapacity = std::max(bytes, gl.particleCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.particleCapacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData.data());
+  glUseProgram(gl.particleProg);
+  glUniformMatrix4fv(gl.pViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(gl.pRight, 1, glm::value_ptr(right));
+  glUniform3fv(gl.pUp, 1, glm::value_ptr(up));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(gl.particleVao);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleData.size()));
+  ++st.drawCalls;
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+// An offscreen target for the world when it is drawn smaller than the frame.
+bool Renderer::Impl::sceneTarget(int w, int h) {
+  if (gl.sceneFbo && gl.sceneW == w && gl.sceneH == h) return true;
+  if (!gl.sceneFbo) {
+    glGenFramebuffers(1, &gl.sceneFbo);
+    glGenRenderbuffers(1, &gl.sceneColor);
+    glGenRenderbuffers(1, &gl.sceneDepth);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, gl.sceneColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, gl.sceneDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.sceneFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.sceneColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.sceneDepth);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, mainTarget);
+  gl.sceneW = ok ? w : 0, gl.sceneH = ok ? h : 0;
+  return ok;
+}
+
+// ---- the scene --------------------------------------------------------------------------------
+
+namespace {
+struct View {
+  Mat4 view, proj, viewProj;
+  Vec3 pos, right, up;
+};
+
+// Lighting values shared by the main view and the minimap.
+void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& viewProj, const Vec3& camPos, bool fog, const Mat4& lightVP) {
+  glUseProgram(m.id);
+  glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+  glUniform3fv(m.sunDir, 1, glm::value_ptr(sun));
+  const Vec3 sc = rgb(env.sunColor) * env.sunIntensity;
+  glUniform3fv(m.sunColor, 1, glm::value_ptr(sc));
+  const Vec3 amb = rgb(env.ambient);
+  glUniform3fv(m.ambient, 1, glm::value_ptr(amb));
+  const Vec3 fc = rgb(env.fogColor);
+  glUniform3fv(m.fogColor, 1, glm::value_ptr(fc));
+  glUniform3f(m.fog, env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f);
+  glUniform3fv(m.camPos, 1, glm::value_ptr(camPos));
+  glUniformMatrix4fv(m.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+  glUniform1i(m.tex, 0);
+  glUniform1i(m.shadow, 1);
+}
+
+const eng::Environment& environmentOf(eng::Engine& e) {
+  static const eng::Environment fallback;
+  const eng::Environment* env = e.findObjectOfType<eng::Environment>();
+  return env && env->enabled() ? *env : fallback;
+}
+}  // namespace
+
+void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  eng::Camera* cam = eng::Camera::main(e);
+  if (!cam) {
+    glClearColor(0.08f, 0.08f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  const eng::Environment& env = environmentOf(e);
+  eng::GameObject& co = cam->gameObject();
+  View v;
+  v.pos = co.position();
+  const eng::Quat rot = co.rotation();
+  const Vec3 fwd = eng::forwardOf(rot);
+  v.up = eng::upOf(rot);
+  v.right = eng::rightOf(rot);
+  v.view = glm::lookAtLH(v.pos, v.pos + fwd, v.up);
+  const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
+  const float nearClip = std::max(cam->nearClip, 0.01f), farClip = std::max(cam->farClip, nearClip + 0.1f);
+  v.proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+  v.viewProj = v.proj * v.view;
+
+  // Sun shadow map around the part of the world in front of the camera.
+  Mat4 lightVP(1.0f);
+  const bool shadows = env.shadows;
+  if (shadows) {
+    const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+    const float radius = 38;
+    Vec3 center = v.pos + fwd * 22.0f;
+    center.y = std::min(center.y, v.pos.y);
+    const Vec3 lup = std::fabs(sun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lview = glm::lookAtLH(center - sun * 120.0f, center, lup);
+    Mat4 lproj = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, 260.0f);
+    // Snap to whole texels so the shadows do not crawl as the camera moves.
+    Mat4 vp = lproj * lview;
+    const eng::Vec4 o = vp * eng::Vec4(0, 0, 0, 1);
+    const float half = static_cast<float>(gl.shadowSize) * 0.5f;
+    const float sx = std::round(o.x * half) / half - o.x, sy = std::round(o.y * half) / half - o.y;
+    lproj[3][0] += sx, lproj[3][1] += sy;
+    lightVP = lproj * lview;
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
+    glViewport(0, 0, gl.shadowSize, gl.shadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(gl.shadowProg);
+    glUniformMatrix4fv(gl.sLightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glDisable(GL_CULL_FACE);
+    drawInstances(opaqueRange, true, nullptr, nullptr, st);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, mainTarget);
+  glViewport(0, 0, w, h);
+
+  // Background.
+  glDepthMask(GL_TRUE);
+  if (cam->clearFlags == eng::ClearFlags::SolidColor) {
+    glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
+  } else {
+    glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Opaque meshes, then the see-through ones.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  const int sh = shadows ? 1 : 0;
+  for (int t = 0; t < 2; ++t) setLighting(gl.mesh[t][sh], env, v.viewProj, v.pos, true, lightVP);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
+  glActiveTexture(GL_TEXTURE0);
+  drawInstances(opaqueRange, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
+  if (cam->clearFlags == eng::ClearFlags::Skybox) {
+    // After the opaque meshes, so only the uncovered pixels are shaded.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(gl.skyProg);
+    const Mat4 inv = glm::inverse(v.viewProj);
+    glUniformMatrix4fv(gl.kInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(gl.kCamPos, 1, glm::value_ptr(v.pos));
+    const Vec3 top = rgb(env.skyTop), hor = rgb(env.skyHorizon), ground = rgb(env.fogColor) * 0.85f;
+    glUniform3fv(gl.kTop, 1, glm::value_ptr(top));
+    glUniform3fv(gl.kHorizon, 1, glm::value_ptr(hor));
+    glUniform3fv(gl.kGround, 1, glm::value_ptr(ground));
+    glBindVertexArray(gl.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++st.drawCalls;
+    glDepthMask(GL_TRUE);
+  }
+
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  drawInstances(transparentRange, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+
+  drawParticles(v.viewProj, v.right, v.up, st);
+}
+
+void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
+  const bool wasShown = minimapShown;
+  minimapShown = false;
+  if (!wasShown) minimapFresh = false;
+  eng::GameObject* circle = e.find("MiniMapCircle");
+  eng::MiniMap* mm = e.findObjectOfType<eng::MiniMap>();
+  if (!circle || !mm || !mm->enabled()) return;
+  const Vec3 s = circle->localScale();
+  if (s.x == 0 || s.y == 0) return;
+  eng::GameObject* target = mm->followTarget();
+  if (!target) return;
+  minimapShown = true;
+  // The small top-down view is redrawn every other frame: it moves slowly on screen.
+  if ((++minimapFrame & 1) == 0 && minimapFresh) return;
+  minimapFresh = true;
+  const Vec3 tp = target->position();
+  Vec3 fwd = target->forward();
+  fwd.y = 0;
+  if (glm::length(fwd) < 1e-4f) fwd = Vec3(0, 0, 1);
+  fwd = glm::normalize(fwd);
+  const float half = std::max(mm->range, 1.0f) * 0.5f;
+  // Looking straight down with the target's heading up.
+  const Mat4 view = glm::lookAtLH(tp + Vec3(0, 200, 0), tp, fwd);
+  const Mat4 proj = glm::orthoLH_NO(-half, half, -half, half, 1.0f, 400.0f);
+  minimapViewProj = proj * view;
+  const eng::Environment& env = environmentOf(e);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.minimapFbo);
+  glViewport(0, 0, gl.minimapSize, gl.minimapSize);
+  glClearColor(env.fogColor.r * 0.6f, env.fogColor.g * 0.6f, env.fogColor.b * 0.6f, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  for (int t = 0; t < 2; ++t) setLighting(gl.mesh[t][0], env, minimapViewProj, tp + Vec3(0, 200, 0), false, Mat4(1.0f));
+  glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
+  drawInstances(opaqueRange, false, &gl.mesh[0][0], &gl.mesh[1][0], st);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  drawInstances(transparentRange, false, &gl.mesh[0][0], &gl.mesh[1][0], st);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::draw(eng::Engine& e, int width, int height) {
+  stats = FrameStats{};
+  if (width <= 0 || height <= 0) return;
+  GLint fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+  d_->mainTarget = static_cast<GLuint>(fbo);
+  if (d_->simulate) d_->updateParticles(e, e.time.deltaTime());
+  d_->collectMeshes(e, stats);
+  d_->uploadInstances();
+  const float scale = std::clamp(sceneScale, 0.25f, 1.0f);
+  const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * scale + 0.5f));
+  const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * scale + 0.5f));
+  const GLuint finalTarget = d_->mainTarget;
+  const bool scaled = sw != width || sh != height;
+  if (scaled && d_->sceneTarget(sw, sh)) d_->mainTarget = d_->gl.sceneFbo;
+  d_->drawScene(e, d_->mainTarget == finalTarget ? width : sw, d_->mainTarget == finalTarget ? height : sh, stats);
+  if (d_->mainTarget != finalTarget) {
+    // The world at the smaller size, stretched over the frame; the UI stays sharp.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d_->gl.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalTarget);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    d_->mainTarget = finalTarget;
+  }
+  d_->drawMinimap(e, stats);
+  glBindFramebuffer(GL_FRAMEBUFFER, d_->mainTarget);
+  d_->buildUi(e, width, height);
+  d_->drawUi(width, height, stats);
+}
+
+}  // namespace render

@@ -1,0 +1,50 @@
+#pragma once
+// Draws what the engine's scene holds: the shown camera's view with sun,
+// shadows, fog and sky, the particles, the minimap and the UI with the fade
+// on top. It only reads the scene; particle motion is its own state.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Engine;
+}
+
+namespace render {
+
+struct FrameStats {
+  int drawCalls = 0;
+  int meshInstances = 0;
+  int particles = 0;
+  int uiVertices = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Needs a current OpenGL ES 3 context. Returns false with a message.
+  bool init(std::string& error);
+  // One frame into the bound framebuffer of `width` x `height` pixels.
+  void draw(eng::Engine& e, int width, int height);
+  // Draws the frame again offscreen at `factor` times the size and writes a PNG.
+  bool capture(eng::Engine& e, int width, int height, int factor, const std::string& path, std::string& error);
+  // Reads the bound framebuffer (rows top first, RGBA).
+  static void readPixels(int width, int height, std::vector<unsigned char>& rgba);
+  static bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error);
+
+  FrameStats stats;
+  std::string glRenderer;
+  // The world can be drawn at a fraction of the frame's size and stretched (UI stays
+  // sharp): the software rasteriser's cost follows the pixel count.
+  float sceneScale = 1.0f;  // the GL_RENDERER string
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace render

@@ -1,0 +1,159 @@
+#pragma once
+// Internal state of the renderer, shared by its scene and UI halves.
+#include <array>
+#include <future>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "render/atlas.h"
+#include "render/gl.h"
+#include "render/meshes.h"
+#include "render/renderer.h"
+
+namespace eng {
+class MeshRenderer;
+class ParticleSystem;
+class MinimapMarker;
+}  // namespace eng
+
+
+namespace render {
+
+struct MeshInstance {
+  float m[16];
+  float color[4];
+  float uvst[4];
+  float params[4];  // texture layer, emission
+};
+
+struct ParticleInstance {
+  float pos[3], size;
+  float color[4];
+};
+
+struct UiVertex {
+  float x, y, u, v;
+  uint8_t r, g, b, a;
+  float lx, ly, hx, hy;  // local position from the centre, half size
+  float radius, mode;
+};
+
+struct Particle {
+  eng::Vec3 p, v;
+  float age, life;
+};
+struct Emitter {
+  eng::ComponentId id;
+  int plays = 0;
+  double emitCarry = 0;
+  bool seen = false;
+  std::vector<Particle> particles;
+};
+
+struct MeshProgram {
+  GLuint id = 0;
+  GLint viewProj = -1, lightVP = -1, tex = -1, shadow = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1, fog = -1, camPos = -1;
+};
+
+struct Gpu {
+  GLuint meshVao[kPrimitiveCount] = {}, meshVbo[kPrimitiveCount] = {}, meshIbo[kPrimitiveCount] = {};
+  GLsizei meshIndexCount[kPrimitiveCount] = {};
+  GLuint instanceVbo = 0;
+  size_t instanceCapacity = 0;
+  MeshProgram mesh[2][2];  // [textured][shadowed]
+  GLuint shadowProg = 0, skyProg = 0, particleProg = 0;
+  static constexpr int kUiKinds = 4;
+  GLuint uiProg[kUiKinds] = {};
+  GLint uScreen[kUiKinds] = {-1, -1, -1, -1};
+  GLuint textures = 0, atlas = 0;
+  GLuint shadowTex = 0, shadowFbo = 0;
+  int shadowSize = 1024;
+  GLuint skyVao = 0;
+  GLuint particleVao = 0, particleQuad = 0, particleVbo = 0;
+  size_t particleCapacity = 0;
+  GLuint uiVao = 0, uiVbo = 0;
+  size_t uiCapacity = 0;
+  GLuint minimapTex = 0, minimapFbo = 0, minimapDepth = 0;
+  int minimapSize = 192;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+  // Uniform locations.
+  GLint sLightVP = -1;
+  GLint kInvViewProj = -1, kCamPos = -1, kTop = -1, kHorizon = -1, kGround = -1;
+  GLint pViewProj = -1, pRight = -1, pUp = -1;
+};
+
+struct Renderer::Impl {
+  Gpu gl;
+  Atlas atlas;
+  // Made on worker threads from construction on, while the window opens.
+  std::future<std::string> atlasReady;
+  std::future<std::vector<std::vector<uint8_t>>> texturesReady;
+  // Per frame, reused: no allocation once they have grown.
+  // Per primitive, [0] untextured and [1] textured.
+  std::array<std::array<std::vector<MeshInstance>, 2>, kPrimitiveCount> casters, others, transparent;
+  std::vector<MeshInstance> upload;
+  // Instances of one primitive: the untextured ones lead and trail, the casters come first.
+  struct Range {
+    GLint first = 0;
+    GLsizei count = 0, casters = 0;
+    GLsizei untexturedLead = 0, untexturedTail = 0;
+  };
+  std::array<Range, kPrimitiveCount> opaqueRange, transparentRange;
+  std::vector<eng::MeshRenderer*> meshes;
+  std::vector<eng::ParticleSystem*> systems;
+  std::vector<Emitter> emitters;
+  std::vector<ParticleInstance> particleData;
+  std::vector<UiVertex> ui;
+  struct UiRun {
+    uint32_t first, count;
+    int kind;
+  };
+  std::vector<UiRun> uiRuns;
+  std::vector<uint32_t> textCps;      // code points of the text being laid out
+  std::vector<uint32_t> textColors;   // run index of each code point
+  std::vector<std::string> warned;    // names already reported as unknown
+  uint32_t rng = 0x12345678u;
+  bool simulate = true;
+  GLuint mainTarget = 0;
+  bool minimapShown = false;
+  bool minimapFresh = false;  // the minimap texture holds a recent view
+  uint32_t minimapFrame = 0;
+  eng::Mat4 minimapViewProj{1.0f};
+  eng::Engine* engine = nullptr;
+  struct Line {
+    uint32_t begin, end;
+    float width;
+  };
+  std::vector<Line> lines;
+  std::vector<eng::MinimapMarker*> markers;
+  void visitWidget(const eng::Ui::Visit& v);
+  void drawSlider(const eng::Slider& s, const eng::Rect2& r, float scale);
+  void drawMinimapWidget(const eng::Rect2& r, float scale);
+  float now = 0;
+
+  float random() {
+    rng ^= rng << 13, rng ^= rng >> 17, rng ^= rng << 5;
+    return static_cast<float>(rng & 0xffffff) / 16777215.0f;
+  }
+  void warnOnce(eng::Engine& e, const std::string& what);
+
+  bool initGl(std::string& error);
+  bool sceneTarget(int w, int h);
+  void drawScene(eng::Engine& e, int w, int h, FrameStats& st);
+  void collectMeshes(eng::Engine& e, FrameStats& st);
+  void uploadInstances();
+  void drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st);
+  void updateParticles(eng::Engine& e, float dt);
+  void drawParticles(const eng::Mat4& viewProj, const eng::Vec3& right, const eng::Vec3& up, FrameStats& st);
+  void drawMinimap(eng::Engine& e, FrameStats& st);
+  // UI
+  void buildUi(eng::Engine& e, int w, int h);
+  void drawUi(int w, int h, FrameStats& st);
+  void quad(float x0, float y0, float x1, float y1, const eng::Color& c, float radius, float mode, float u0 = 0, float v0 = 0, float u1 = 0, float v1 = 0);
+  void layoutText(const eng::Text& t, const eng::Rect2& r, float scale);
+};
+
+}  // namespace render

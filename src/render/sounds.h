@@ -1,0 +1,26 @@
+#pragma once
+// The game's sounds, synthesised at start-up as 16-bit mono PCM: no sound files ship.
+//   music      a looping tune (seamless)
+//   engine     a diesel rumble loop; the audio output raises its pitch with speed
+//   pickdrop   a load scooped or tipped
+//   complete   level won
+//   failed     level lost
+//   countdown  one tick of the last seconds
+//   click      a button
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace render {
+
+constexpr int kSampleRate = 22050;
+
+struct Clip {
+  const char* name;
+  std::vector<int16_t> samples;
+};
+
+// Every clip above, in that order.
+std::vector<Clip> synthesiseClips();
+
+}  // namespace render

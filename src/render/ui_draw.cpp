@@ -1,0 +1,228 @@
+// The UI half of the renderer: every visible widget into one vertex batch.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/packages.h"
+#include "platform/ui.h"
+#include "render/renderer_impl.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace render {
+
+namespace {
+uint8_t unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+eng::Color mul(const eng::Color& a, const eng::Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+constexpr float kModeRect = 0, kModeField = 1, kModeMinimap = 2, kModeOutline = 3;
+}  // namespace
+
+void Renderer::Impl::quad(float x0, float y0, float x1, float y1, const eng::Color& c, float radius, float mode, float u0, float v0, float u1, float v1) {
+  if (c.a <= 0.001f || x1 <= x0 || y1 <= y0) return;
+  const float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
+  const uint8_t r = unorm(c.r), g = unorm(c.g), b = unorm(c.b), a = unorm(c.a);
+  const int kind = static_cast<int>(mode);
+  if (uiRuns.empty() || uiRuns.back().kind != kind) uiRuns.push_back({static_cast<uint32_t>(ui.size()), 0, kind});
+  uiRuns.back().count += 6;
+  auto vert = [&](float x, float y, float u, float v, float lx, float ly) { ui.push_back({x, y, u, v, r, g, b, a, lx, ly, hx, hy, radius, mode}); };
+  vert(x0, y0, u0, v0, -hx, -hy);
+  vert(x1, y0, u1, v0, hx, -hy);
+  vert(x1, y1, u1, v1, hx, hy);
+  vert(x0, y0, u0, v0, -hx, -hy);
+  vert(x1, y1, u1, v1, hx, hy);
+  vert(x0, y1, u0, v1, -hx, hy);
+}
+
+void Renderer::Impl::layoutText(const eng::Text& t, const eng::Rect2& r, float scale) {
+  const auto& runs = t.runs();
+  textCps.clear();
+  textColors.clear();
+  for (size_t ri = 0; ri < runs.size(); ++ri) {
+    const std::string& s = runs[ri].text;
+    for (size_t i = 0; i < s.size();) {
+      textCps.push_back(nextCodepoint(s, i));
+      textColors.push_back(static_cast<uint32_t>(ri));
+    }
+  }
+  if (textCps.empty()) return;
+  const int font = t.bold ? 1 : 0;
+  const float k = std::max(t.fontSize, 1.0f) * scale / kFontBasePx;
+  const float lineH = atlas.lineHeight(font) * k;
+  const float maxW = r.size().x;
+
+  // Greedy word wrap inside the rectangle's width; '\n' always breaks.
+  lines.clear();
+  uint32_t start = 0, lastSpace = UINT32_MAX;
+  float width = 0, widthAtSpace = 0;
+  const uint32_t n = static_cast<uint32_t>(textCps.size());
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t cp = textCps[i];
+    if (cp == '\n') {
+      lines.push_back({start, i, width});
+      start = i + 1, width = 0, lastSpace = UINT32_MAX;
+      continue;
+    }
+    const float adv = atlas.glyph(font, cp).advance * k;
+    if (cp == ' ') lastSpace = i, widthAtSpace = width;
+    if (width + adv > maxW + 0.5f && i > start && cp != ' ') {
+      if (lastSpace != UINT32_MAX && lastSpace > start) {
+        lines.push_back({start, lastSpace, widthAtSpace});
+        start = lastSpace + 1;
+        width = 0;
+        for (uint32_t j = start; j < i; ++j) width += atlas.glyph(font, textCps[j]).advance * k;
+      } else {
+        lines.push_back({start, i, width});
+        start = i, width = 0;
+      }
+      lastSpace = UINT32_MAX;
+    }
+    width += adv;
+  }
+  lines.push_back({start, n, width});
+
+  const int a = static_cast<int>(t.alignment);
+  const int col = a % 3, row = a / 3;
+  const float total = lineH * static_cast<float>(lines.size());
+  float y = row == 0 ? r.min.y : row == 1 ? r.center().y - total * 0.5f : r.max.y - total;
+  for (const Line& ln : lines) {
+    // Trailing spaces do not count for alignment.
+    float w = ln.width;
+    for (uint32_t j = ln.end; j > ln.begin && textCps[j - 1] == ' '; --j) w -= atlas.glyph(font, ' ').advance * k;
+    float x = col == 0 ? r.min.x : col == 1 ? r.center().x - w * 0.5f : r.max.x - w;
+    const float baseline = y + atlas.ascent(font) * k;
+    for (uint32_t j = ln.begin; j < ln.end; ++j) {
+      const AtlasRect& g = atlas.glyph(font, textCps[j]);
+      if (g.u1 > g.u0) {
+        const eng::Color& c = runs[textColors[j]].color;
+        quad(x + g.x0 * k, baseline + g.y0 * k, x + g.x1 * k, baseline + g.y1 * k, c, 0, kModeField, g.u0, g.v0, g.u1, g.v1);
+      }
+      x += g.advance * k;
+    }
+    y += lineH;
+  }
+}
+
+void Renderer::Impl::drawSlider(const eng::Slider& s, const eng::Rect2& r, float scale) {
+  const float range = s.maxValue - s.minValue;
+  const float t = range != 0 ? std::clamp((s.value() - s.minValue) / range, 0.0f, 1.0f) : 0.0f;
+  const float h = r.size().y;
+  const float cy = r.center().y;
+  const float th = std::clamp(h * 0.3f, 4.0f * scale, h);
+  const float knob = std::min(h, std::max(th * 2.2f, 12.0f * scale));
+  // The handle sits where the pointer that set the value was: dragging maps the whole width.
+  const float x0 = r.min.x, x1 = r.max.x;
+  const float hx = x0 + (x1 - x0) * t;
+  const bool on = s.interactable && s.enabled();
+  quad(x0 - th * 0.5f, cy - th * 0.5f, x1 + th * 0.5f, cy + th * 0.5f, {0.1f, 0.1f, 0.12f, 0.55f}, th * 0.5f, kModeRect);
+  const eng::Color fill = on ? eng::Color{1.0f, 0.68f, 0.12f, 1} : eng::Color{0.6f, 0.6f, 0.6f, 0.8f};
+  quad(x0 - th * 0.5f, cy - th * 0.5f, hx + th * 0.5f, cy + th * 0.5f, fill, th * 0.5f, kModeRect);
+  quad(hx - knob * 0.5f, cy - knob * 0.5f, hx + knob * 0.5f, cy + knob * 0.5f, {0.15f, 0.15f, 0.15f, 0.35f}, knob, kModeRect);
+  const float inner = knob * 0.84f;
+  quad(hx - inner * 0.5f, cy - inner * 0.5f, hx + inner * 0.5f, cy + inner * 0.5f, on ? eng::Color{1, 1, 1, 1} : eng::Color{0.8f, 0.8f, 0.8f, 1}, inner, kModeRect);
+}
+
+void Renderer::Impl::drawMinimapWidget(const eng::Rect2& r, float scale) {
+  const float d = std::min(r.size().x, r.size().y);
+  const eng::Vec2 c = r.center();
+  const float x0 = c.x - d * 0.5f, y0 = c.y - d * 0.5f, x1 = c.x + d * 0.5f, y1 = c.y + d * 0.5f;
+  // The texture's first row is the bottom of the view.
+  quad(x0, y0, x1, y1, {1, 1, 1, 1}, 0, kModeMinimap, 0, 1, 1, 0);
+  quad(x0, y0, x1, y1, {1, 1, 1, 0.9f}, std::max(3.0f * scale, 1.5f), kModeOutline);
+  engine->findObjectsOfType<eng::MinimapMarker>(markers);
+  const float dot = std::max(d * 0.07f, 6.0f);
+  for (eng::MinimapMarker* m : markers) {
+    if (m->removed || !m->enabled()) continue;
+    const eng::Vec4 p = minimapViewProj * eng::Vec4(m->gameObject().position(), 1.0f);
+    eng::Vec2 ndc(p.x, p.y);
+    // Markers beyond the circle sit on its rim, pointing the way.
+    const float lim = 1.0f - dot / d;
+    if (glm::length(ndc) > lim) ndc = glm::normalize(ndc) * lim;
+    const float mx = c.x + ndc.x * d * 0.5f, my = c.y - ndc.y * d * 0.5f;
+    quad(mx - dot * 0.6f, my - dot * 0.6f, mx + dot * 0.6f, my + dot * 0.6f, {1, 1, 1, 1}, dot, kModeRect);
+    quad(mx - dot * 0.45f, my - dot * 0.45f, mx + dot * 0.45f, my + dot * 0.45f, m->color, dot, kModeRect);
+  }
+  // The target itself: an arrow in the middle, heading up.
+  if (const AtlasRect* a = atlas.icon("icon-up")) {
+    const float s = dot * 1.2f;
+    quad(c.x - s, c.y - s, c.x + s, c.y + s, {0.1f, 0.1f, 0.1f, 0.6f}, 0, kModeField, a->u0, a->v0, a->u1, a->v1);
+    const float s2 = s * 0.8f;
+    quad(c.x - s2, c.y - s2, c.x + s2, c.y + s2, {1.0f, 0.85f, 0.2f, 1}, 0, kModeField, a->u0, a->v0, a->u1, a->v1);
+  }
+}
+
+void Renderer::Impl::visitWidget(const eng::Ui::Visit& v) {
+  eng::GameObject& o = *v.object;
+  const eng::Rect2& r = v.rect;
+  if (auto* im = o.getComponent<eng::Image>(); im && im->enabled()) {
+    eng::Color c = im->color;
+    if (auto* b = o.getComponent<eng::Button>(); b && b->enabled())
+      c = mul(c, !b->interactable ? b->disabledColor : b->pressed() ? b->pressedColor : b->normalColor);
+    c.a *= v.alpha;
+    const std::string& sp = im->sprite;
+    const float minSide = std::min(r.size().x, r.size().y);
+    if (sp.empty() || sp == "panel" || sp == "none") {
+      quad(r.min.x, r.min.y, r.max.x, r.max.y, c, im->cornerRadius * v.scale, kModeRect);
+    } else if (sp == "round" || sp == "circle") {
+      quad(r.min.x, r.min.y, r.max.x, r.max.y, c, minSide * 0.5f, kModeRect);
+    } else if (const AtlasRect* a = atlas.icon(sp)) {
+      const eng::Vec2 m = r.center();
+      const float h = minSide * 0.5f;
+      quad(m.x - h, m.y - h, m.x + h, m.y + h, c, 0, kModeField, a->u0, a->v0, a->u1, a->v1);
+    } else {
+      warnOnce(*engine, "no sprite \"" + sp + "\" (drawn as a panel)");
+      quad(r.min.x, r.min.y, r.max.x, r.max.y, c, im->cornerRadius * v.scale, kModeRect);
+    }
+  }
+  if (auto* s = o.getComponent<eng::Slider>(); s && s->enabled()) drawSlider(*s, r, v.scale);
+  if (minimapShown && o.name() == "MiniMapCircle") drawMinimapWidget(r, v.scale);
+  if (auto* t = o.getComponent<eng::Text>(); t && t->enabled() && !t->text().empty()) layoutText(*t, r, v.scale);
+}
+
+void Renderer::Impl::buildUi(eng::Engine& e, int w, int h) {
+  ui.clear();
+  uiRuns.clear();
+  engine = &e;
+  e.ui->screenSize = eng::Vec2(static_cast<float>(w), static_cast<float>(h));
+  e.ui->forEachVisible([this](const eng::Ui::Visit& v) { visitWidget(v); });
+  if (eng::ScreenFade* f = eng::ScreenFade::instance(e); f && f->enabled() && f->opacity() > 0) {
+    eng::Color c = f->color;
+    c.a *= std::clamp(f->opacity(), 0.0f, 1.0f);
+    quad(0, 0, static_cast<float>(w), static_cast<float>(h), c, 0, kModeRect);
+  }
+}
+
+void Renderer::Impl::drawUi(int w, int h, FrameStats& st) {
+  st.uiVertices = static_cast<int>(ui.size());
+  if (ui.empty()) return;
+  glViewport(0, 0, w, h);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.uiVbo);
+  const size_t bytes = ui.size() * sizeof(UiVertex);
+  if (bytes > gl.uiCapacity) {
+    gl.uiCapacity = std::max(bytes, gl.uiCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.uiCapacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), ui.data());
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gl.minimapTex);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, gl.atlas);
+  glBindVertexArray(gl.uiVao);
+  for (int k = 0; k < Gpu::kUiKinds; ++k) {
+    glUseProgram(gl.uiProg[k]);
+    glUniform2f(gl.uScreen[k], static_cast<float>(w), static_cast<float>(h));
+  }
+  int current = -1;
+  for (const UiRun& run : uiRuns) {
+    if (run.kind != current) glUseProgram(gl.uiProg[run.kind]), current = run.kind;
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    ++st.drawCalls;
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace render

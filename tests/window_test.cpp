@@ -1,0 +1,227 @@
+// Drawing in a real window: needs a display (the CTest entry runs it under xvfb-run).
+#ifdef EXC_HAVE_WINDOW
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <set>
+
+#include "device/headless.h"
+#include "platform/engine.h"
+#include "platform/packages.h"
+#include "platform/render_model.h"
+#include <glm/gtc/matrix_transform.hpp>
+#include "platform/ui.h"
+#include "render/renderer.h"
+#include "render/window_glfw.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXC_NO_COUNTING_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define EXC_NO_COUNTING_NEW 1
+#endif
+
+#ifndef EXC_NO_COUNTING_NEW
+// Counts heap allocations while a test asks for it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // these are the replacements themselves
+#endif
+static bool gCountAllocs = false;
+static long gAllocs = 0;
+void* operator new(std::size_t n) {
+  if (gCountAllocs) ++gAllocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace {
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  const unsigned char* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!render::Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    // One window for the whole run: an X server resets when its last client leaves.
+    static render::Window w;
+    static render::Renderer r;
+    static std::string error;
+    static const bool ready = w.open({1024, 576, false, "test"}, error) && r.init(error);
+    ASSERT_TRUE(ready) << error;
+    window_ = &w, renderer_ = &r;
+    engine = std::make_unique<eng::Engine>(services);
+    engine->settings.openInMemory();
+    engine->assetDir = EXC_ASSET_DIR;
+  }
+  Shot run(int frames) {
+    Shot s;
+    s.w = window_->width(), s.h = window_->height();
+    for (int i = 0; i < frames; ++i) {
+      engine->frame(1.0 / 60);
+      renderer_->draw(*engine, s.w, s.h);
+      if (i + 1 < frames) window_->swap();
+    }
+    render::Renderer::readPixels(s.w, s.h, s.px);
+    if (const char* dir = std::getenv("EXC_SHOT_DIR")) {
+      std::string err;
+      render::Renderer::writePng(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png", s.w, s.h, s.px, err);
+    }
+    return s;
+  }
+  dev::HeadlessServices services;
+  render::Window* window_ = nullptr;
+  render::Renderer* renderer_ = nullptr;
+  std::unique_ptr<eng::Engine> engine;
+};
+
+TEST_F(WindowTest, DemoSceneDrawsWorldWidgetsAndMinimap) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  const Shot s = run(20);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < s.h; y += 7)
+    for (int x = 0; x < s.w; x += 7) {
+      const unsigned char* p = s.at(x, y);
+      colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+    }
+  EXPECT_GT(colours.size(), 200u) << "the frame is nearly one colour";
+  // The excavator body is yellow somewhere in the middle of the view.
+  int yellow = 0;
+  for (int y = s.h / 4; y < s.h * 3 / 4; y += 3)
+    for (int x = s.w / 4; x < s.w * 3 / 4; x += 3) {
+      const unsigned char* p = s.at(x, y);
+      if (p[0] > 150 && p[1] > 100 && p[2] < 80 && p[0] > p[2] + 90) ++yellow;
+    }
+  EXPECT_GT(yellow, 50);
+  // The stats say every part was drawn with few calls.
+  EXPECT_GT(renderer_->stats.meshInstances, 40);
+  EXPECT_GT(renderer_->stats.particles, 0);
+  EXPECT_GT(renderer_->stats.uiVertices, 600);
+  EXPECT_LT(renderer_->stats.drawCalls, 40);
+}
+
+TEST_F(WindowTest, HiddenMinimapCircleAndFadeOverlay) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  const Shot before = run(3);
+  // Minimap circle at the upper right: hide it by scale, as the game's dialogs do.
+  eng::GameObject* circle = engine->find("MiniMapCircle");
+  ASSERT_NE(circle, nullptr);
+  const eng::Rect2 r = engine->ui->screenRect(*circle);
+  const int cx = static_cast<int>(r.center().x), cy = static_cast<int>(r.center().y);
+  circle->setLocalScale({0, 0, 0});
+  const Shot hidden = run(2);
+  const unsigned char* a = before.at(cx, cy + 40);
+  const unsigned char* b = hidden.at(cx, cy + 40);
+  EXPECT_GT(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]), 20) << "the minimap did not go away";
+
+  // A full fade covers everything with its colour.
+  auto* fade = eng::ScreenFade::instance(*engine);
+  ASSERT_NE(fade, nullptr);
+  fade->fadeIn(0.01f);
+  const Shot black = run(5);
+  for (int y = 0; y < black.h; y += 97)
+    for (int x = 0; x < black.w; x += 101) {
+      const unsigned char* p = black.at(x, y);
+      EXPECT_LT(p[0] + p[1] + p[2], 10) << x << "," << y;
+    }
+}
+
+// Sun straight from behind the camera: the face of every primitive that looks at the
+// camera is lit, so it must be clearly brighter than the ambient-only floor in shadow.
+TEST_F(WindowTest, PrimitivesFaceOutwardAndTakeLight) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_primitives.json"));
+  const Shot s = run(3);
+  const char* names[] = {"box", "cylinder", "cone", "sphere", "wedge"};
+  const float ambientOnly = 0.42f * 0.8f * 0.88f * 255;  // default ambient on a light grey
+  for (const char* n : names) {
+    eng::GameObject* o = engine->find(n);
+    ASSERT_NE(o, nullptr);
+    // Project the object's centre, nudged down a little to hit the front face.
+    eng::Camera* cam = eng::Camera::main(*engine);
+    const eng::Vec3 p = o->position() + eng::Vec3(0, -0.15f, 0);
+    const eng::Vec3 c = cam->gameObject().position();
+    const eng::Mat4 view = glm::lookAtLH(c, c + cam->gameObject().forward(), cam->gameObject().up());
+    const eng::Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(s.w) / s.h, cam->nearClip, cam->farClip);
+    const eng::Vec4 q = proj * view * eng::Vec4(p, 1);
+    const int x = static_cast<int>((q.x / q.w * 0.5f + 0.5f) * s.w), y = static_cast<int>((0.5f - q.y / q.w * 0.5f) * s.h);
+    ASSERT_TRUE(x >= 0 && x < s.w && y >= 0 && y < s.h) << n;
+    const unsigned char* px = s.at(x, y);
+    EXPECT_GT(px[0], ambientOnly + 40) << n << " at " << x << "," << y << " is dark: drawn inside out or unlit";
+  }
+}
+
+// Dragging a slider with the pointer moves its value, and the handle is drawn under the pointer.
+TEST_F(WindowTest, SliderHandleFollowsThePointer) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  run(2);
+  eng::GameObject* o = engine->find("SliderToolMiddle");
+  ASSERT_NE(o, nullptr);
+  auto* slider = o->getComponent<eng::Slider>();
+  const eng::Rect2 r = engine->ui->screenRect(*o);
+  const float y = r.center().y;
+  engine->ui->pointer(0, {r.min.x + r.size().x * 0.5f, y}, 0);
+  engine->ui->pointer(0, {r.min.x + r.size().x * 0.25f, y}, 1);
+  const Shot s = run(1);
+  engine->ui->pointer(0, {r.min.x + r.size().x * 0.25f, y}, 2);
+  EXPECT_NEAR(slider->value(), 25.0f, 0.5f);
+  const unsigned char* p = s.at(static_cast<int>(r.min.x + r.size().x * 0.25f), static_cast<int>(y));
+  EXPECT_GT(p[0] + p[1] + p[2], 700) << "no white handle under the pointer";
+}
+
+// A world drawn smaller is stretched over the whole frame, under a full-size UI.
+TEST_F(WindowTest, SmallerWorldStillFillsTheFrame) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  const Shot full = run(2);
+  renderer_->sceneScale = 0.6f;
+  const Shot small = run(2);
+  renderer_->sceneScale = 1.0f;
+  // Corners and centre of the frame look alike at both sizes (sky, ground, UI).
+  for (auto [x, y] : {std::pair{5, 5}, std::pair{small.w - 5, small.h / 2}, std::pair{small.w / 2, small.h - 5}, std::pair{small.w / 2, small.h / 2}}) {
+    const unsigned char* a = full.at(x, y);
+    const unsigned char* b = small.at(x, y);
+    EXPECT_LT(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]), 90) << x << "," << y;
+  }
+}
+
+// F11: fullscreen and back; the frame and the UI layout follow the window's size.
+TEST_F(WindowTest, FullscreenToggleKeepsDrawingAtTheWindowSize) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  const int w0 = window_->width(), h0 = window_->height();
+  window_->toggleFullscreen();
+  window_->poll();
+  EXPECT_TRUE(window_->fullscreen());
+  const Shot full = run(2);
+  EXPECT_GT(full.w, w0) << "the screen is larger than the test window";
+  EXPECT_EQ(engine->ui->screenSize.x, static_cast<float>(full.w));
+  EXPECT_EQ(engine->ui->screenSize.y, static_cast<float>(full.h));
+  window_->toggleFullscreen();
+  window_->poll();
+  EXPECT_FALSE(window_->fullscreen());
+  EXPECT_EQ(window_->width(), w0);
+  EXPECT_EQ(window_->height(), h0);
+}
+
+#ifndef EXC_NO_COUNTING_NEW
+// Once warmed up, drawing a frame allocates nothing: every list it fills keeps its capacity.
+TEST_F(WindowTest, DrawingAllocatesNothingOnceWarm) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  run(40);
+  gAllocs = 0;
+  gCountAllocs = true;
+  for (int i = 0; i < 20; ++i) renderer_->draw(*engine, window_->width(), window_->height());
+  gCountAllocs = false;
+  EXPECT_EQ(gAllocs, 0);
+}
+#endif
+
+}  // namespace
+#endif
