@@ -6,9 +6,7 @@
 #include "render/renderer.h"
 #include "render/renderer_impl.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBIW_WINDOWS_UTF8
-#include <stb_image_write.h>
+#include "device/png.h"
 
 namespace render {
 
@@ -30,7 +28,7 @@ void Renderer::readPixels(int w, int h, std::vector<unsigned char>& rgba) {
 }
 
 bool Renderer::writePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba, std::string& error) {
-  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+  if (!dev::writePng(path, w, h, rgba.data())) {
     error = "cannot write " + path;
     return false;
   }
