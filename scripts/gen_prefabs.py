@@ -65,10 +65,10 @@ def box_collider(size, center=(0, 0, 0), layer="Default", trigger=False, mask=No
 #   ToolBase (270, 0, C), toolMiddle (270, 180, B), tooltop (0, 0, A);
 # the fixed mounts and frames around them turn those into a swing about the
 # body's up axis (C, positive to the right), a boom pitch (B, positive raises)
-# and a bucket pitch (A, positive tips forward). At B = 0 the boom stands 15
-# degrees up; the stick is fixed 100 degrees below the boom.
-BOOM_LEN, BOOM_ELEV = 4.5, 15.0
-STICK_LEN, STICK_BEND = 2.5, 100.0
+# and a bucket pitch (A, positive tips forward). At B = 0 the boom stands 18
+# degrees up; the stick is fixed 115 degrees below the boom.
+BOOM_LEN, BOOM_ELEV = 4.8, 18.0
+STICK_LEN, STICK_BEND = 2.6, 115.0
 
 
 def arm():
@@ -132,6 +132,12 @@ def excavator():
         obj("Counterweight", pos=(0, 1.55, -1.75), scale=(2.3, 0.7, 0.8), comps=[mesh("box", "#d19c04")]),
         obj("Exhaust", pos=(0.8, 2.1, -1.2), scale=(0.12, 0.8, 0.12), comps=[mesh("cylinder", DARK)]),
         arm_mount,
+        # What the arm camera follows: behind and to the right of the boom, so the bucket,
+        # the stick and whatever lies ahead read side by side instead of stacked.
+        obj("ArmView", pos=(0, 0, 3.5), rot=(0, -50, 0)),
+        # The driving camera looks on from a little to the right so the boom reads as a
+        # diagonal past the cab rather than a post standing up from it.
+        obj("DriveView", pos=(0, 0, 2.0), rot=(0, -18, 0)),
     ])
 
 
