@@ -92,8 +92,13 @@ def arm():
         {"type": "hookController"},
         {"type": "bricksController", "bricks": "~/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/TopMount/tooltop/BucketFrame/Bucket/BricksLoad"},
     ], children=[
-        obj("BucketShell", scale=(1.2, 0.7, 1.0), comps=[mesh("box", "#c99a06")]),
-        obj("BucketTeeth", pos=(0, -0.4, 0.45), scale=(1.2, 0.12, 0.2), comps=[mesh("box", STEEL)]),
+        # An open scoop (floor, back and cheeks) so its pitch reads: the mouth faces up while
+        # carrying and turns forward as the bucket tips.
+        obj("BucketShell", pos=(0, -0.3, 0.05), scale=(1.2, 0.12, 1.0), comps=[mesh("box", "#c99a06")]),
+        obj("BucketBack", pos=(0, 0.02, -0.42), rot=(-12, 0, 0), scale=(1.2, 0.75, 0.12), comps=[mesh("box", "#c99a06")]),
+        obj("BucketSideL", pos=(-0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
+        obj("BucketSideR", pos=(0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
+        obj("BucketTeeth", pos=(0, -0.34, 0.58), scale=(1.2, 0.08, 0.22), comps=[mesh("box", STEEL)]),
         obj("level1Mat", pos=(0, 0.38, 0), scale=(1.05, 0.3, 0.85),
             comps=[mesh("sphere", "#d9b26a", "sand", enabled=False)]),
         bricks_load,
@@ -227,8 +232,8 @@ def beacon(color, size=6.0):
          "size": 0.3, "color": color, "endColor": "#ffffff00"},
     ], children=[obj("Ring", scale=(size, 0.05, size), comps=[mesh("ring", color, shadows=False, emission=1.0)]),
                  obj("Floor", pos=(0, -0.12, 0), scale=(size * 0.72, 1, size * 0.72),
-                     comps=[mesh("plane", color + "55", shadows=False, emission=0.8)]),
-                 obj("Beam", pos=(0, 9, 0), scale=(0.7, 18, 0.7), comps=[mesh("cylinder", color + "50", shadows=False, emission=1.0)]),
+                     comps=[mesh("plane", color + "40", shadows=False, emission=0.6)]),
+                 obj("Beam", pos=(0, 9, 0), scale=(0.7, 18, 0.7), comps=[mesh("cylinder", color + "38", shadows=False, emission=0.7)]),
                  ] + posts)
 
 
@@ -325,7 +330,7 @@ YARD = (-70.0, 70.0, -30.0, 80.0)
 
 THEMES = {
     # outer land, the yard's surface, backdrop, trees, props in the order they are placed
-    1: dict(name="Sand quarry", outer=("sand", "#dcc38e"), yard=("dirt", "#c9ad7c"), backdrop="dunes", trees="bush",
+    1: dict(name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
             props=["office", "pipes", "barriers", "container", "tank", "pipes", "lights"]),
     2: dict(name="Park works", outer=("grass", "#6f9a4a"), yard=("dirt", "#9a7b58"), backdrop="hills", trees="oak",
             props=["office", "scaffold", "pipes", "barriers", "container", "lights"]),
@@ -335,7 +340,7 @@ THEMES = {
             props=["pipes", "pipes", "office", "pipes", "barriers", "tank", "lights"]),
     5: dict(name="New houses", outer=("grass", "#74a24f"), yard=("dirt", "#a0825e"), backdrop="hills", trees="oak",
             props=["scaffold", "scaffold", "office", "pipes", "barriers", "container", "lights"]),
-    6: dict(name="Desert depot", outer=("sand", "#e0c080"), yard=("sand", "#cfae72"), backdrop="dunes", trees="palm",
+    6: dict(name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
             props=["tank", "office", "tank", "container", "barriers", "pipes", "lights"]),
     7: dict(name="Riverside", outer=("grass", "#5f9447"), yard=("ground", "#8a7a5e"), backdrop="river", trees="pine",
             props=["office", "scaffold", "pipes", "container", "barriers", "lights"]),
