@@ -332,7 +332,7 @@ THEMES = {
     # outer land, the yard's surface, backdrop, trees, props in the order they are placed
     1: dict(name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
             props=["office", "pipes", "barriers", "container", "tank", "pipes", "lights"]),
-    2: dict(name="Park works", outer=("grass", "#6f9a4a"), yard=("dirt", "#9a7b58"), backdrop="hills", trees="oak",
+    2: dict(name="Park works", outer=("grass", "#6f9a4a"), yard=("grass", "#86a860"), backdrop="hills", trees="oak",
             props=["office", "scaffold", "pipes", "barriers", "container", "lights"]),
     3: dict(name="City block", outer=("concrete", "#8f9294"), yard=("concrete", "#b3b1aa"), backdrop="city", trees="planter",
             props=["scaffold", "office", "barriers", "scaffold", "container", "pipes", "lights"]),
@@ -342,7 +342,7 @@ THEMES = {
             props=["scaffold", "scaffold", "office", "pipes", "barriers", "container", "lights"]),
     6: dict(name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
             props=["tank", "office", "tank", "container", "barriers", "pipes", "lights"]),
-    7: dict(name="Riverside", outer=("grass", "#5f9447"), yard=("ground", "#8a7a5e"), backdrop="river", trees="pine",
+    7: dict(name="Riverside", outer=("grass", "#5f9447"), yard=("dirt", "#75654f"), backdrop="river", trees="pine",
             props=["office", "scaffold", "pipes", "container", "barriers", "lights"]),
     8: dict(name="Harbour", outer=("concrete", "#7d8084"), yard=("concrete", "#a3a29c"), backdrop="port", trees="planter",
             props=["container", "container", "tank", "office", "scaffold", "pipes", "barriers", "lights"]),
@@ -549,17 +549,7 @@ def road_cones(routes):
 def dress(n, theme, avoid, routes):
     """Places the theme's props on free spots of the yard, clear of every road and work spot."""
     x0, x1, z0, z1 = YARD
-    spots = []
-    for z in range(int(z0) + 10, int(z1) - 5, 11):
-        for x in (x0 + 9, x1 - 9, x0 + 22, x1 - 22):
-            spots.append((x, 0, z))
-    for x in range(int(x0) + 20, int(x1) - 15, 13):
-        spots.append((x, 0, z1 - 9))
-        spots.append((x, 0, z0 + 9))
-    # A different order per level so no two yards match.
-    spots = [spots[(i * (2 * n + 5)) % len(spots)] for i in range(len(spots))]
-    seen = set()
-    spots = [p for p in spots if not (p in seen or seen.add(p))]
+    spots = [(x, 0, z) for z in range(int(z0) + 8, int(z1) - 4, 7) for x in range(int(x0) + 8, int(x1) - 4, 7)]
     used = []
     out = []
     colors = ["#2d6db5", "#c2462d", "#2f8a4c", "#e0a31f"]
@@ -575,13 +565,18 @@ def dress(n, theme, avoid, routes):
         if kind == "lights":
             continue
         r = {"office": 4.5, "pipes": 3.5, "scaffold": 7.0, "container": 3.5, "tank": 2.5, "barriers": 5.5}[kind]
-        for p in spots:
-            if not clear(p, r):
-                continue
-            yaw = 0 if abs(p[0]) > 40 else 90
+        # Props stand near the roads, where the player sees them, each level in its own order.
+        near = sorted((p for p in spots if clear(p, r)),
+                      key=lambda p: min(seg_dist(p, a, b) for a, b in routes) + ((p[0] * 7 + p[2] * 13 + n * 29) % 23))
+        for p in near[:1]:
+            # Lined up with the nearest road; offices and buildings turn their fronts to it.
+            a, b = min(routes, key=lambda ab: seg_dist(p, ab[0], ab[1]))
+            road_yaw = math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+            side = (b[0] - a[0]) * (p[2] - a[2]) - (b[2] - a[2]) * (p[0] - a[0])
+            yaw = road_yaw if kind in ("pipes", "container", "barriers", "tank") else road_yaw + (90 if side > 0 else -90)
             name = "%s%d" % (kind.capitalize(), i)
             if kind == "office":
-                out.append(site_office(name, p, yaw + 180 if p[0] > 0 else yaw))
+                out.append(site_office(name, p, yaw))
             elif kind == "pipes":
                 out.append(pipe_stack(name, p, yaw, "#9aa0a4" if i % 2 else "#3e6fb0"))
             elif kind == "scaffold":
@@ -593,7 +588,6 @@ def dress(n, theme, avoid, routes):
             else:
                 out.append(barriers(name, p, yaw))
             used.append(p)
-            break
     # Floodlights at the yard's corners.
     for j, (x, z) in enumerate(((x0 + 3, z0 + 3), (x1 - 3, z0 + 3), (x0 + 3, z1 - 3), (x1 - 3, z1 - 3))):
         out.append(light_tower("Floodlight%d" % j, (x, 0, z)))
