@@ -187,16 +187,21 @@ REACH = 5.8
 
 
 def ground(theme):
-    """The collider is one slab; what shows is the land round the site and the worked yard
-    inside the fence, each in its theme's material."""
-    return obj("Ground", pos=(0, -0.5, 0), comps=[
-        box_collider((240, 1, 240), layer="Ground"),
-    ], children=[
-        obj("GroundMesh", pos=(0, 0.5, 0), scale=(480, 1, 480),
-            comps=[mesh("plane", theme["outer"][1], theme["outer"][0], tiling=[60, 60], shadows=False)]),
-        obj("Yard", pos=(0, 0.53, 25), scale=(140, 1, 110),
-            comps=[mesh("plane", theme["yard"][1], theme["yard"][0], tiling=[22, 18], shadows=False)]),
-    ])
+    """The collider is one slab; what shows is the worked yard inside the fence and the land
+    round it in four strips, each in its theme's material. Nothing overlaps, so software
+    rendering fills every ground pixel once."""
+    x0, x1, z0, z1 = YARD
+    far = 240.0
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    strips = [("North", (cx, z1 + (far - z1) / 2), (2 * far, far - z1)), ("South", (cx, (z0 - far) / 2), (2 * far, far + z0)),
+              ("East", ((x1 + far) / 2, cz), (far - x1, z1 - z0)), ("West", ((x0 - far) / 2, cz), (far + x0, z1 - z0))]
+    kids = [obj("GroundMesh", pos=(cx, 0.5, cz), scale=(x1 - x0, 1, z1 - z0),
+                comps=[mesh("plane", theme["yard"][1], theme["yard"][0], tiling=[22, 18], shadows=False)])]
+    for name, (px, pz), (sx, sz) in strips:
+        kids.append(obj("Land" + name, pos=(px, 0.5, pz), scale=(sx, 1, sz),
+                        comps=[mesh("plane", theme["outer"][1], theme["outer"][0], tiling=[max(1, round(sx / 8)), max(1, round(sz / 8))],
+                                    shadows=False)]))
+    return obj("Ground", pos=(0, -0.5, 0), comps=[box_collider((240, 1, 240), layer="Ground")], children=kids)
 
 
 def pile(kind, pos, name=None):
@@ -221,7 +226,7 @@ def brick_bars(center, n=6):
 
 
 def beacon(color, size=6.0):
-    """A marker that reads from across the site: a glowing ring and floor, corner posts and a
+    """A marker that reads from across the site: a glowing ring, corner posts and a
     tall see-through beam."""
     h = size / 2
     posts = [obj("Post%d" % i, pos=(x * h, 0.7, z * h), scale=(0.22, 1.8, 0.22),
@@ -231,8 +236,6 @@ def beacon(color, size=6.0):
         {"type": "ParticleSystem", "playOnAwake": True, "loop": True, "rate": 18, "lifetime": 1.4, "speed": 2.5,
          "size": 0.3, "color": color, "endColor": "#ffffff00"},
     ], children=[obj("Ring", scale=(size, 0.05, size), comps=[mesh("ring", color, shadows=False, emission=1.0)]),
-                 obj("Floor", pos=(0, -0.12, 0), scale=(size * 0.72, 1, size * 0.72),
-                     comps=[mesh("plane", color + "40", shadows=False, emission=0.6)]),
                  obj("Beam", pos=(0, 9, 0), scale=(0.7, 18, 0.7), comps=[mesh("cylinder", color + "38", shadows=False, emission=0.7)]),
                  ] + posts)
 
@@ -330,21 +333,21 @@ YARD = (-70.0, 70.0, -30.0, 80.0)
 
 THEMES = {
     # outer land, the yard's surface, backdrop, trees, props in the order they are placed
-    1: dict(name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
+    1: dict(fence="#d9d4c7", name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
             props=["office", "pipes", "barriers", "container", "tank", "pipes", "lights"]),
-    2: dict(name="Park works", outer=("grass", "#6f9a4a"), yard=("grass", "#86a860"), backdrop="hills", trees="oak",
+    2: dict(fence="#2f6e46", name="Park works", outer=("grass", "#6f9a4a"), yard=("grass", "#86a860"), backdrop="hills", trees="oak",
             props=["office", "scaffold", "pipes", "barriers", "container", "lights"]),
-    3: dict(name="City block", outer=("concrete", "#8f9294"), yard=("concrete", "#b3b1aa"), backdrop="city", trees="planter",
+    3: dict(fence="#3f5f8a", name="City block", outer=("concrete", "#8f9294"), yard=("concrete", "#b3b1aa"), backdrop="city", trees="planter",
             props=["scaffold", "office", "barriers", "scaffold", "container", "pipes", "lights"]),
-    4: dict(name="Pipeline", outer=("grass", "#7c9a55"), yard=("ground", "#8e7352"), backdrop="forest", trees="pine",
+    4: dict(fence="#c8ccd0", name="Pipeline", outer=("grass", "#7c9a55"), yard=("ground", "#8e7352"), backdrop="forest", trees="pine",
             props=["pipes", "pipes", "office", "pipes", "barriers", "tank", "lights"]),
-    5: dict(name="New houses", outer=("grass", "#74a24f"), yard=("dirt", "#a0825e"), backdrop="hills", trees="oak",
+    5: dict(fence="#2f6e46", name="New houses", outer=("grass", "#74a24f"), yard=("dirt", "#a0825e"), backdrop="hills", trees="oak",
             props=["scaffold", "scaffold", "office", "pipes", "barriers", "container", "lights"]),
-    6: dict(name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
+    6: dict(fence="#d9d4c7", name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
             props=["tank", "office", "tank", "container", "barriers", "pipes", "lights"]),
-    7: dict(name="Riverside", outer=("grass", "#5f9447"), yard=("dirt", "#75654f"), backdrop="river", trees="pine",
+    7: dict(fence="#4a6a7a", name="Riverside", outer=("grass", "#5f9447"), yard=("dirt", "#75654f"), backdrop="river", trees="pine",
             props=["office", "scaffold", "pipes", "container", "barriers", "lights"]),
-    8: dict(name="Harbour", outer=("concrete", "#7d8084"), yard=("concrete", "#a3a29c"), backdrop="port", trees="planter",
+    8: dict(fence="#3f5f8a", name="Harbour", outer=("concrete", "#7d8084"), yard=("concrete", "#a3a29c"), backdrop="port", trees="planter",
             props=["container", "container", "tank", "office", "scaffold", "pipes", "barriers", "lights"]),
 }
 
@@ -423,7 +426,7 @@ def barriers(name, pos, yaw):
 
 def light_tower(name, pos):
     return obj(name, pos=pos, children=[
-        part("Mast", "cylinder", (0, 5, 0), (0.25, 10, 0.25), "#6d7277"),
+        part("Mast", "cylinder", (0, 5, 0), (0.25, 10, 0.25), "#6d7277", shadows=False),
         part("Lamp", "box", (0, 10.2, 0), (1.8, 0.6, 0.4), "#fff6c8", emission=1.0, shadows=False),
         part("Foot", "box", (0, 0.3, 0), (1.4, 0.6, 1.4), "#f2b705")])
 
@@ -433,22 +436,22 @@ def tree(name, pos, kind, k):
     s = 0.8 + 0.45 * ((k * 37) % 10) / 10
     if kind == "pine":
         return obj(name, pos=pos, children=[
-            part("Trunk", "cylinder", (0, 1.2 * s, 0), (0.45 * s, 2.4 * s, 0.45 * s), "#6b4a2f"),
-            part("Crown", "cone", (0, 4.6 * s, 0), (3.4 * s, 6.5 * s, 3.4 * s), "#2f5e34")])
+            part("Trunk", "cylinder", (0, 1.2 * s, 0), (0.45 * s, 2.4 * s, 0.45 * s), "#6b4a2f", shadows=False),
+            part("Crown", "cone", (0, 4.6 * s, 0), (3.4 * s, 6.5 * s, 3.4 * s), "#2f5e34", shadows=False)])
     if kind == "palm":
         return obj(name, pos=pos, children=[
-            part("Trunk", "cylinder", (0, 3.0 * s, 0), (0.4 * s, 6 * s, 0.4 * s), "#8b6a45"),
-            part("Crown", "sphere", (0, 6.2 * s, 0), (4.2 * s, 1.1 * s, 4.2 * s), "#4f8a3a")])
+            part("Trunk", "cylinder", (0, 3.0 * s, 0), (0.4 * s, 6 * s, 0.4 * s), "#8b6a45", shadows=False),
+            part("Crown", "sphere", (0, 6.2 * s, 0), (4.2 * s, 1.1 * s, 4.2 * s), "#4f8a3a", shadows=False)])
     if kind == "bush":
         return obj(name, pos=pos, children=[
-            part("Crown", "sphere", (0, 0.6 * s, 0), (2.6 * s, 1.6 * s, 2.2 * s), "#8a9450")])
+            part("Crown", "sphere", (0, 0.6 * s, 0), (2.6 * s, 1.6 * s, 2.2 * s), "#8a9450", shadows=False)])
     if kind == "planter":
         return obj(name, pos=pos, children=[
-            part("Planter", "box", (0, 0.4, 0), (1.8, 0.8, 1.8), "#8f9294", "concrete"),
-            part("Crown", "sphere", (0, 2.4 * s, 0), (2.4 * s, 2.6 * s, 2.4 * s), "#4e8a3c")])
+            part("Planter", "box", (0, 0.4, 0), (1.8, 0.8, 1.8), "#8f9294", "concrete", shadows=False),
+            part("Crown", "sphere", (0, 2.4 * s, 0), (2.4 * s, 2.6 * s, 2.4 * s), "#4e8a3c", shadows=False)])
     return obj(name, pos=pos, children=[
-        part("Trunk", "cylinder", (0, 1.3 * s, 0), (0.5 * s, 2.6 * s, 0.5 * s), "#6b4a2f"),
-        part("Crown", "sphere", (0, 3.8 * s, 0), (4.2 * s, 3.8 * s, 4.2 * s), "#3f7a36")])
+        part("Trunk", "cylinder", (0, 1.3 * s, 0), (0.5 * s, 2.6 * s, 0.5 * s), "#6b4a2f", shadows=False),
+        part("Crown", "sphere", (0, 3.8 * s, 0), (4.2 * s, 3.8 * s, 4.2 * s), "#3f7a36", shadows=False)])
 
 
 def backdrop(kind):
@@ -456,13 +459,11 @@ def backdrop(kind):
     out = []
     if kind in ("hills", "forest", "river"):
         col = "#5f8a52" if kind != "forest" else "#3f6a40"
-        for i, (x, z, w, h) in enumerate(((-170, 150, 140, 45), (-30, 210, 180, 60), (140, 170, 150, 50),
-                                          (210, 20, 120, 40), (-210, -10, 120, 38), (60, -170, 200, 40))):
-            out.append(part("Hill%d" % i, "sphere", (x, 0, z), (w, h, w * 0.8), col, "grass", [8, 8], shadows=False))
+        for i, (x, z, w, h) in enumerate(((-150, 170, 170, 45), (0, 215, 170, 60), (150, 170, 170, 50), (215, 20, 120, 40))):
+            out.append(part("Hill%d" % i, "sphere", (x, 0, z), (w, h, w * 0.6), col, shadows=False))
     if kind == "dunes":
-        for i, (x, z, w, h) in enumerate(((-150, 170, 160, 26), (20, 200, 200, 34), (170, 140, 140, 24),
-                                          (200, -20, 120, 20), (-190, 0, 130, 22), (0, -160, 220, 24))):
-            out.append(part("Dune%d" % i, "sphere", (x, 0, z), (w, h, w * 0.6), "#e2c48a", "sand", [10, 10], shadows=False))
+        for i, (x, z, w, h) in enumerate(((-150, 170, 170, 26), (20, 200, 200, 34), (170, 140, 150, 24), (-200, 10, 130, 22))):
+            out.append(part("Dune%d" % i, "sphere", (x, 0, z), (w, h, w * 0.5), "#e2c48a", shadows=False))
     if kind in ("city", "port"):
         for i in range(14):
             a = -0.35 * math.pi + i * 0.7 * math.pi / 13
@@ -484,9 +485,9 @@ def backdrop(kind):
     return obj("Backdrop", children=out)
 
 
-def fences(theme_kind):
-    """The yard's chain-link fence: one long panel per stretch and posts every 20 m, with a gate
-    gap on the south side where the road comes in."""
+def fences(colour):
+    """The yard's hoarding: one long panel per stretch with a gate gap on the south side
+    where the road comes in."""
     x0, x1, z0, z1 = YARD
     runs = [("N", (x0, z1), (x1, z1)), ("E", (x1, z0), (x1, z1)), ("W", (x0, z0), (x0, z1)),
             ("SW", (x0, z0), (-6, z0)), ("SE", (6, z0), (x1, z0))]
@@ -494,12 +495,11 @@ def fences(theme_kind):
     for tag, a, b in runs:
         f = fence("Fence" + tag, a, b)
         length = math.hypot(b[0] - a[0], b[1] - a[1])
-        f["children"] = [obj("Panel", pos=(0, 1.0, 0), scale=(0.05, 2.0, length),
-                             comps=[mesh("box", "#c9ced2b0", "checker", tiling=[int(length / 2), 1], shadows=False)]),
-                         obj("Rail", pos=(0, 2.05, 0), scale=(0.12, 0.12, length), comps=[mesh("box", "#8e959a")])]
-        n = max(1, int(length / 20))
-        for i in range(n + 1):
-            f["children"].append(part("Post%d" % i, "box", (0, 1.1, -length / 2 + i * length / n), (0.16, 2.2, 0.16), "#6d7277"))
+        # Solid hoarding rather than see-through mesh: one opaque panel per stretch is far
+        # cheaper to fill under software rendering.
+        f["children"] = [obj("Panel", pos=(0, 1.0, 0), scale=(0.08, 2.0, length),
+                             comps=[mesh("box", colour, "metal", tiling=[1, max(1, int(length / 3))], shadows=False)]),
+                         obj("Rail", pos=(0, 2.05, 0), scale=(0.14, 0.12, length), comps=[mesh("box", "#f2b705", shadows=False)])]
         out.append(f)
     out.append(part("GateL", "box", (-6, 1.6, z0), (0.5, 3.2, 0.5), "#f2b705"))
     out.append(part("GateR", "box", (6, 1.6, z0), (0.5, 3.2, 0.5), "#f2b705"))
@@ -508,22 +508,16 @@ def fences(theme_kind):
 
 
 def roads(routes):
-    """Tarmac along each way the vehicles must go, with a square at every end."""
+    """Tarmac along each way the vehicles must go."""
     out = []
-    ends = []
     for i, (a, b) in enumerate(routes):
         dx, dz = b[0] - a[0], b[2] - a[2]
         length = math.hypot(dx, dz)
         if length < 1:
             continue
         yaw = math.degrees(math.atan2(dx, dz))
-        out.append(part("Road%d" % i, "plane", ((a[0] + b[0]) / 2, 0.06 + 0.004 * i, (a[2] + b[2]) / 2), (5.5, 1, length),
+        out.append(part("Road%d" % i, "plane", ((a[0] + b[0]) / 2, 0.06 + 0.004 * i, (a[2] + b[2]) / 2), (5.5, 1, length + 5.5),
                         "#8a8a88", "road", [1, max(1, round(length / 8))], rot=(0, yaw, 0), shadows=False))
-        for p in (a, b):
-            if all(math.hypot(p[0] - q[0], p[2] - q[2]) > 3 for q in ends):
-                ends.append(p)
-    for j, p in enumerate(ends):
-        out.append(part("Apron%d" % j, "plane", (p[0], 0.05, p[2]), (8, 1, 8), "#7b7b78", "concrete", [2, 2], shadows=False))
     return obj("Roads", children=out)
 
 
@@ -540,7 +534,7 @@ def road_cones(routes):
         while t < length - 6:
             side = 1 if k % 2 else -1
             p = (a[0] + ux * t + uz * 3.4 * side, 0.35, a[2] + uz * t - ux * 3.4 * side)
-            out.append(part("Cone%d" % k, "cone", p, (0.45, 0.7, 0.45), "#ff6a00"))
+            out.append(part("Cone%d" % k, "cone", p, (0.45, 0.7, 0.45), "#ff6a00", shadows=False))
             k += 1
             t += 11.0
     return obj("Cones", children=out)
@@ -594,7 +588,7 @@ def dress(n, theme, avoid, routes):
     # Trees (or bushes, palms, planters) round the outside of the fence.
     trees = []
     k = 0
-    for x in range(int(x0) - 6, int(x1) + 8, 13):
+    for x in range(int(x0) - 6, int(x1) + 8, 19):
         for z in (z0 - 7 - (k % 3) * 2, z1 + 7 + (k % 2) * 3):
             if theme["backdrop"] == "river" and z > z1:
                 continue
@@ -602,7 +596,7 @@ def dress(n, theme, avoid, routes):
                 continue  # the gate road
             trees.append(tree("Tree%d" % k, (x + (k * 7) % 4, 0, z), theme["trees"], k))
             k += 1
-    for z in range(int(z0) + 4, int(z1), 16):
+    for z in range(int(z0) + 4, int(z1), 22):
         for x in (x0 - 7 - (k % 2) * 3, x1 + 7 + (k % 3) * 2):
             trees.append(tree("Tree%d" % k, (x, 0, z + (k * 5) % 4), theme["trees"], k))
             k += 1
@@ -708,7 +702,7 @@ def level(n):
     kids.append(ground(theme))
     kids.append(roads([(gate, spawn)] + routes))
     kids.append(road_cones(routes))
-    kids.append(fences(theme["backdrop"]))
+    kids.append(fences(theme["fence"]))
     hazards = [c["position"] for c in kids if c.get("tag") == "env"]
     props, trees = dress(n, theme, avoid + hazards + [gate], [(gate, spawn)] + routes)
     kids += [props, trees, backdrop(theme["backdrop"])]
