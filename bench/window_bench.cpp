@@ -16,7 +16,6 @@
 #include "device/headless.h"
 #include "platform/engine.h"
 #include "render/renderer.h"
-#include "render/scene_scale.h"
 #include "render/window_glfw.h"
 
 #ifndef EXC_TEST_DATA
@@ -47,11 +46,9 @@ void BM_DemoSceneFrame(benchmark::State& state) {
     state.SkipWithError("demo scene did not load");
     return;
   }
-  // Argument: the world's scale in percent; 0 lets the dynamic resolution choose, as the game does.
-  render::SceneScale adaptive;
-  const bool adapt = state.range(0) == 0;
-  renderer.sceneScale = adapt ? 1.0f : static_cast<float>(state.range(0)) / 100.0f;
-  renderer.sceneScale = adapt ? 1.0f : renderer.sceneScale;
+  // Argument: the world's scale in percent (Renderer::sceneScale). On llvmpipe a smaller
+  // world saves less than stretching it back costs, so the game draws at 100.
+  renderer.sceneScale = static_cast<float>(state.range(0)) / 100.0f;
   for (int i = 0; i < 30; ++i) {  // warm up: buffers grow to their size
     e.frame(1.0 / 60);
     renderer.draw(e, window.width(), window.height());
@@ -64,13 +61,10 @@ void BM_DemoSceneFrame(benchmark::State& state) {
   };
   const double cpu0 = cpuNow();
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
     window.poll();
     e.frame(1.0 / 60);
-    if (adapt) renderer.sceneScale = adaptive.scale();
     renderer.draw(e, window.width(), window.height());
     window.swap();
-    if (adapt) adaptive.frame(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0 / 60);
   }
   state.counters["worldScalePercent"] = static_cast<double>(renderer.sceneScale) * 100.0;
   // CPU of every thread (the software rasteriser's too), per frame: on a busy machine
@@ -80,7 +74,7 @@ void BM_DemoSceneFrame(benchmark::State& state) {
   state.counters["drawCalls"] = renderer.stats.drawCalls;
   state.counters["instances"] = renderer.stats.meshInstances;
 }
-BENCHMARK(BM_DemoSceneFrame)->Arg(100)->Arg(75)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DemoSceneFrame)->Arg(100)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
   const std::string cmd = std::string("EXC_REPORT_TIMING=1 ALSOFT_DRIVERS=null ") + EXC_BINARY + " --level 1 --frames 1 2>&1";

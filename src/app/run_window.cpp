@@ -13,7 +13,6 @@
 #include "platform/ui.h"
 #include "render/audio_openal.h"
 #include "render/renderer.h"
-#include "render/scene_scale.h"
 #include "render/window_glfw.h"
 
 #if __has_include("app/desktop.h")
@@ -103,7 +102,6 @@ int runWindowMain(const Options& opts) {
   render::Audio audio;
   audio.init(e.log);
 
-  render::SceneScale sceneScale;
   long frames = 0;
   auto last = Clock::now();
   auto nextFrame = last;
@@ -117,10 +115,7 @@ int runWindowMain(const Options& opts) {
     const double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     if (!session.step(frames == 0 ? 0.0 : dt)) break;
-    renderer.sceneScale = sceneScale.scale();
     renderer.draw(e, window.width(), window.height());
-    // Screenshots are taken at full size.
-    renderer.sceneScale = 1.0f;
     for (auto& c : captures) {
       if (!renderer.capture(e, window.width(), window.height(), c.factor, c.path, error)) e.log.error("screenshot: " + error);
     }
@@ -138,7 +133,6 @@ int runWindowMain(const Options& opts) {
     if (session.scriptFinished() && o.frames < 0 && o.seconds <= 0) break;
     // Pace to the frame-rate target (the device default is 60 per second).
     const int target = e.time.targetFrameRate > 0 ? e.time.targetFrameRate : 60;
-    sceneScale.frame(std::chrono::duration<double>(Clock::now() - now).count(), 1.0 / target);
     nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
     const auto after = Clock::now();
     if (nextFrame > after) std::this_thread::sleep_until(nextFrame);
@@ -146,12 +140,10 @@ int runWindowMain(const Options& opts) {
   }
   if (reportTiming && frames > 0) {
     const double secs = std::chrono::duration<double>(Clock::now() - loopStart).count();
-    std::fprintf(stderr, "excavator: %ld frames in %.2f s (%.1f per second), world drawn at %.0f %%\n", frames, secs, static_cast<double>(frames) / secs,
-                 static_cast<double>(sceneScale.scale()) * 100.0);
+    std::fprintf(stderr, "excavator: %ld frames in %.2f s (%.1f per second)\n", frames, secs, static_cast<double>(frames) / secs);
   }
   if (!o.screenshot.empty()) {
-    // The last frame once more, into the file, at full size.
-    renderer.sceneScale = 1.0f;
+    // The last frame once more, into the file.
     if (!renderer.capture(e, window.width(), window.height(), 1, o.screenshot, error)) {
       std::fprintf(stderr, "excavator: screenshot: %s\n", error.c_str());
       session.exitCode = 1;

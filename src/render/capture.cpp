@@ -28,7 +28,7 @@ void Renderer::readPixels(int w, int h, std::vector<unsigned char>& rgba) {
 }
 
 bool Renderer::writePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba, std::string& error) {
-  if (!dev::writePng(path, w, h, rgba.data())) {
+  if (rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4 || !dev::writePng(path, w, h, rgba.data())) {
     error = "cannot write " + path;
     return false;
   }

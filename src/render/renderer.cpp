@@ -613,8 +613,8 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   eng::GameObject* target = mm->followTarget();
   if (!target) return;
   minimapShown = true;
-  // The small top-down view is redrawn every other frame: it moves slowly on screen.
-  if ((++minimapFrame & 1) == 0 && minimapFresh) return;
+  // The small top-down view is redrawn every third frame: it moves slowly on screen.
+  if (++minimapFrame % 3 != 0 && minimapFresh) return;
   minimapFresh = true;
   const Vec3 tp = target->position();
   Vec3 fwd = target->forward();

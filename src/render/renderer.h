@@ -37,10 +37,10 @@ class Renderer {
   static bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error);
 
   FrameStats stats;
-  std::string glRenderer;
-  // The world can be drawn at a fraction of the frame's size and stretched (UI stays
-  // sharp): the software rasteriser's cost follows the pixel count.
-  float sceneScale = 1.0f;  // the GL_RENDERER string
+  std::string glRenderer;  // the GL_RENDERER string
+  // The world can be drawn at a fraction of the frame's size and stretched under a
+  // sharp UI. On llvmpipe the stretch costs about what it saves, so the game keeps 1.
+  float sceneScale = 1.0f;
 
  private:
   struct Impl;

@@ -76,7 +76,7 @@ struct Gpu {
   GLuint uiVao = 0, uiVbo = 0;
   size_t uiCapacity = 0;
   GLuint minimapTex = 0, minimapFbo = 0, minimapDepth = 0;
-  int minimapSize = 192;
+  int minimapSize = 160;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0;
   // Uniform locations.
@@ -132,7 +132,6 @@ struct Renderer::Impl {
   void visitWidget(const eng::Ui::Visit& v);
   void drawSlider(const eng::Slider& s, const eng::Rect2& r, float scale);
   void drawMinimapWidget(const eng::Rect2& r, float scale);
-  float now = 0;
 
   float random() {
     rng ^= rng << 13, rng ^= rng >> 17, rng ^= rng << 5;
