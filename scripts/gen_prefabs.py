@@ -704,7 +704,9 @@ def level(n):
     kids.append(road_cones(routes))
     kids.append(fences(theme["fence"]))
     hazards = [c["position"] for c in kids if c.get("tag") == "env"]
-    props, trees = dress(n, theme, avoid + hazards + [gate], [(gate, spawn)] + routes)
+    # The gameplay scene's decorative heaps (SandSet, BrickSet) stand at these spots.
+    heaps = [(-40, 0, 60), (45, 0, 70), (-55, 0, -10), (60, 0, 10)]
+    props, trees = dress(n, theme, avoid + hazards + heaps + [gate], [(gate, spawn)] + routes)
     kids += [props, trees, backdrop(theme["backdrop"])]
     lvl = obj("Level-%d" % n, active=False, children=kids)
     # Software rendering still has to hold 60 frames a second.
