@@ -18,8 +18,10 @@ DARK = "#2b2b2b"
 STEEL = "#6d7277"
 
 
-def mesh(mesh_name, color, texture=None, tiling=None, shadows=True, enabled=None):
+def mesh(mesh_name, color, texture=None, tiling=None, shadows=True, enabled=None, emission=None):
     m = {"color": color}
+    if emission:
+        m["emission"] = emission
     if texture:
         m["texture"] = texture
     if tiling:
@@ -65,10 +67,10 @@ def box_collider(size, center=(0, 0, 0), layer="Default", trigger=False, mask=No
 #   ToolBase (270, 0, C), toolMiddle (270, 180, B), tooltop (0, 0, A);
 # the fixed mounts and frames around them turn those into a swing about the
 # body's up axis (C, positive to the right), a boom pitch (B, positive raises)
-# and a bucket pitch (A, positive tips forward). At B = 0 the boom stands 15
-# degrees up; the stick is fixed 100 degrees below the boom.
-BOOM_LEN, BOOM_ELEV = 4.5, 15.0
-STICK_LEN, STICK_BEND = 2.5, 100.0
+# and a bucket pitch (A, positive tips forward). At B = 0 the boom stands 18
+# degrees up; the stick is fixed 115 degrees below the boom.
+BOOM_LEN, BOOM_ELEV = 4.8, 18.0
+STICK_LEN, STICK_BEND = 2.6, 115.0
 
 
 def arm():
@@ -90,8 +92,13 @@ def arm():
         {"type": "hookController"},
         {"type": "bricksController", "bricks": "~/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/TopMount/tooltop/BucketFrame/Bucket/BricksLoad"},
     ], children=[
-        obj("BucketShell", scale=(1.2, 0.7, 1.0), comps=[mesh("box", "#c99a06")]),
-        obj("BucketTeeth", pos=(0, -0.4, 0.45), scale=(1.2, 0.12, 0.2), comps=[mesh("box", STEEL)]),
+        # An open scoop (floor, back and cheeks) so its pitch reads: the mouth faces up while
+        # carrying and turns forward as the bucket tips.
+        obj("BucketShell", pos=(0, -0.3, 0.05), scale=(1.2, 0.12, 1.0), comps=[mesh("box", "#c99a06")]),
+        obj("BucketBack", pos=(0, 0.02, -0.42), rot=(-12, 0, 0), scale=(1.2, 0.75, 0.12), comps=[mesh("box", "#c99a06")]),
+        obj("BucketSideL", pos=(-0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
+        obj("BucketSideR", pos=(0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
+        obj("BucketTeeth", pos=(0, -0.34, 0.58), scale=(1.2, 0.08, 0.22), comps=[mesh("box", STEEL)]),
         obj("level1Mat", pos=(0, 0.38, 0), scale=(1.05, 0.3, 0.85),
             comps=[mesh("sphere", "#d9b26a", "sand", enabled=False)]),
         bricks_load,
@@ -132,6 +139,12 @@ def excavator():
         obj("Counterweight", pos=(0, 1.55, -1.75), scale=(2.3, 0.7, 0.8), comps=[mesh("box", "#d19c04")]),
         obj("Exhaust", pos=(0.8, 2.1, -1.2), scale=(0.12, 0.8, 0.12), comps=[mesh("cylinder", DARK)]),
         arm_mount,
+        # What the arm camera follows: behind and to the right of the boom, so the bucket,
+        # the stick and whatever lies ahead read side by side instead of stacked.
+        obj("ArmView", pos=(0, 0, 3.5), rot=(0, -50, 0)),
+        # The driving camera looks on from a little to the right so the boom reads as a
+        # diagonal past the cab rather than a post standing up from it.
+        obj("DriveView", pos=(0, 0, 2.0), rot=(0, -18, 0)),
     ])
 
 
@@ -173,11 +186,22 @@ def truck():
 REACH = 5.8
 
 
-def ground(color, texture="ground"):
-    return obj("Ground", pos=(0, -0.5, 0), comps=[
-        box_collider((240, 1, 240), layer="Ground"),
-    ], children=[obj("GroundMesh", pos=(0, 0.5, 0), scale=(240, 1, 240),
-                     comps=[mesh("plane", color, texture, tiling=[40, 40], shadows=False)])])
+def ground(theme):
+    """The collider is one slab; what shows is the worked yard inside the fence and the land
+    round it in four strips, each in its theme's material. Nothing overlaps, so software
+    rendering fills every ground pixel once."""
+    x0, x1, z0, z1 = YARD
+    far = 240.0
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    strips = [("North", (cx, z1 + (far - z1) / 2), (2 * far, far - z1)), ("South", (cx, (z0 - far) / 2), (2 * far, far + z0)),
+              ("East", ((x1 + far) / 2, cz), (far - x1, z1 - z0)), ("West", ((x0 - far) / 2, cz), (far + x0, z1 - z0))]
+    kids = [obj("GroundMesh", pos=(cx, 0.5, cz), scale=(x1 - x0, 1, z1 - z0),
+                comps=[mesh("plane", theme["yard"][1], theme["yard"][0], tiling=[22, 18], shadows=False)])]
+    for name, (px, pz), (sx, sz) in strips:
+        kids.append(obj("Land" + name, pos=(px, 0.5, pz), scale=(sx, 1, sz),
+                        comps=[mesh("plane", theme["outer"][1], theme["outer"][0], tiling=[max(1, round(sx / 8)), max(1, round(sz / 8))],
+                                    shadows=False)]))
+    return obj("Ground", pos=(0, -0.5, 0), comps=[box_collider((240, 1, 240), layer="Ground")], children=kids)
 
 
 def pile(kind, pos, name=None):
@@ -201,11 +225,19 @@ def brick_bars(center, n=6):
     return obj("BrickBars", children=out)
 
 
-def beacon(color):
+def beacon(color, size=6.0):
+    """A marker that reads from across the site: a glowing ring, corner posts and a
+    tall see-through beam."""
+    h = size / 2
+    posts = [obj("Post%d" % i, pos=(x * h, 0.7, z * h), scale=(0.22, 1.8, 0.22),
+                 comps=[mesh("cylinder", color, shadows=False, emission=0.9)])
+             for i, (x, z) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]
     return obj("Beacon", pos=(0, 0.2, 0), comps=[
         {"type": "ParticleSystem", "playOnAwake": True, "loop": True, "rate": 18, "lifetime": 1.4, "speed": 2.5,
          "size": 0.3, "color": color, "endColor": "#ffffff00"},
-    ], children=[obj("Ring", scale=(4, 0.05, 4), comps=[mesh("ring", color, shadows=False)])])
+    ], children=[obj("Ring", scale=(size, 0.05, size), comps=[mesh("ring", color, shadows=False, emission=1.0)]),
+                 obj("Beam", pos=(0, 9, 0), scale=(0.7, 18, 0.7), comps=[mesh("cylinder", color + "38", shadows=False, emission=0.7)]),
+                 ] + posts)
 
 
 def dig_destination(name, spot, color="#31c46c"):
@@ -230,15 +262,28 @@ def delivery_destination(name, spot, color="#2f8cff"):
 def drop_area(pos):
     return obj("DropArea", tag="bounds", pos=pos, comps=[
         box_collider((4.5, 3, 4.5), center=(0, 1.5, 0), layer="DropArea", trigger=True, mask=["Bucket"]),
-    ], children=[obj("Pad", pos=(0, 0.03, 0), scale=(4.5, 0.06, 4.5), comps=[mesh("box", "#e0d35a", shadows=False)])])
+    ], children=[obj("Pad", pos=(0, 0.03, 0), scale=(4.5, 0.06, 4.5), comps=[mesh("box", "#f2d43a", "concrete", shadows=False, emission=0.25)]),
+                 obj("Cross", pos=(0, 0.065, 0), rot=(0, 45, 0), scale=(0.35, 0.02, 5.2), comps=[mesh("box", "#2b2b2b", shadows=False)]),
+                 obj("Cross2", pos=(0, 0.065, 0), rot=(0, -45, 0), scale=(0.35, 0.02, 5.2), comps=[mesh("box", "#2b2b2b", shadows=False)])] +
+                [obj("Edge%d" % i, pos=p, rot=(0, r, 0), scale=(5.1, 0.25, 0.3), comps=[mesh("box", "#ffffff", "stripes", tiling=[4, 1])])
+                 for i, (p, r) in enumerate((((0, 0.12, 2.4), 0), ((0, 0.12, -2.4), 0), ((2.4, 0.12, 0), 90), ((-2.4, 0.12, 0), 90)))])
 
 
 def hazard(name, pos, size):
     return obj(name, tag="env", pos=pos, comps=[
         box_collider(size, center=(0, size[1] / 2, 0), layer="Hazard", trigger=True, mask=["Vehicle"]),
-    ], children=[obj("Pit", pos=(0, 0.02, 0), scale=(size[0], 0.04, size[2]), comps=[mesh("box", "#3b2a1e", shadows=False)]),
+    ], children=[obj("Pit", pos=(0, 0.02, 0), scale=(size[0], 0.04, size[2]), comps=[mesh("box", "#2a1f17", "dirt", shadows=False)]),
                  obj("ConeA", pos=(-size[0] / 2, 0.4, -size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")]),
-                 obj("ConeB", pos=(size[0] / 2, 0.4, size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")])])
+                 obj("ConeB", pos=(size[0] / 2, 0.4, size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")]),
+                 obj("ConeC", pos=(size[0] / 2, 0.4, -size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")]),
+                 obj("ConeD", pos=(-size[0] / 2, 0.4, size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")]),
+                 # Striped kerbs round the edge (no collider: the pit itself is the trap).
+                 obj("KerbN", pos=(0, 0.2, size[2] / 2), scale=(size[0], 0.4, 0.25), comps=[mesh("box", "#ffffff", "stripes", tiling=[3, 1])]),
+                 obj("KerbS", pos=(0, 0.2, -size[2] / 2), scale=(size[0], 0.4, 0.25), comps=[mesh("box", "#ffffff", "stripes", tiling=[3, 1])]),
+                 obj("KerbE", pos=(size[0] / 2, 0.2, 0), rot=(0, 90, 0), scale=(size[2], 0.4, 0.25), comps=[mesh("box", "#ffffff", "stripes", tiling=[3, 1])]),
+                 obj("KerbW", pos=(-size[0] / 2, 0.2, 0), rot=(0, 90, 0), scale=(size[2], 0.4, 0.25), comps=[mesh("box", "#ffffff", "stripes", tiling=[3, 1])]),
+                 obj("Sign", pos=(0, 1.6, 0), scale=(1.4, 0.9, 0.08), comps=[mesh("box", "#ffd21f", "stripes", tiling=[1, 1])]),
+                 obj("SignPost", pos=(0, 0.6, 0), scale=(0.1, 1.2, 0.1), comps=[mesh("cylinder", STEEL)])])
 
 
 def fence(name, a, b):
@@ -280,6 +325,291 @@ def scenery(seed, avoid, routes):
             children=[obj("Mesh", pos=(0, k[1][1] / 2, 0), scale=k[1],
                           comps=[mesh("cylinder" if k[0] == "Tank" else "box", k[2])])]))
     return obj("Scenery", children=out)
+
+
+# ---- site dressing -----------------------------------------------------------------------
+# The fenced yard every level works in (x, z bounds); scenery outside it has no colliders.
+YARD = (-70.0, 70.0, -30.0, 80.0)
+
+THEMES = {
+    # outer land, the yard's surface, backdrop, trees, props in the order they are placed
+    1: dict(fence="#d9d4c7", name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
+            props=["office", "pipes", "barriers", "container", "tank", "pipes", "lights"]),
+    2: dict(fence="#2f6e46", name="Park works", outer=("grass", "#6f9a4a"), yard=("grass", "#86a860"), backdrop="hills", trees="oak",
+            props=["office", "scaffold", "pipes", "barriers", "container", "lights"]),
+    3: dict(fence="#3f5f8a", name="City block", outer=("concrete", "#8f9294"), yard=("concrete", "#b3b1aa"), backdrop="city", trees="planter",
+            props=["scaffold", "office", "barriers", "scaffold", "container", "pipes", "lights"]),
+    4: dict(fence="#c8ccd0", name="Pipeline", outer=("grass", "#7c9a55"), yard=("ground", "#8e7352"), backdrop="forest", trees="pine",
+            props=["pipes", "pipes", "office", "pipes", "barriers", "tank", "lights"]),
+    5: dict(fence="#2f6e46", name="New houses", outer=("grass", "#74a24f"), yard=("dirt", "#a0825e"), backdrop="hills", trees="oak",
+            props=["scaffold", "scaffold", "office", "pipes", "barriers", "container", "lights"]),
+    6: dict(fence="#d9d4c7", name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
+            props=["tank", "office", "tank", "container", "barriers", "pipes", "lights"]),
+    7: dict(fence="#4a6a7a", name="Riverside", outer=("grass", "#5f9447"), yard=("dirt", "#75654f"), backdrop="river", trees="pine",
+            props=["office", "scaffold", "pipes", "container", "barriers", "lights"]),
+    8: dict(fence="#3f5f8a", name="Harbour", outer=("concrete", "#7d8084"), yard=("concrete", "#a3a29c"), backdrop="port", trees="planter",
+            props=["container", "container", "tank", "office", "scaffold", "pipes", "barriers", "lights"]),
+}
+
+
+def solid(name, pos, yaw, size, children):
+    """A prop that vehicles bump into: one box collider over its footprint."""
+    return obj(name, pos=pos, rot=(0, yaw, 0), comps=[
+        box_collider(size, center=(0, size[1] / 2, 0), layer="Scenery")], children=children)
+
+
+def part(name, mesh_name, pos, scale, color, texture=None, tiling=None, rot=None, emission=None, shadows=True):
+    return obj(name, pos=pos, rot=rot, scale=scale, comps=[mesh(mesh_name, color, texture, tiling, shadows=shadows, emission=emission)])
+
+
+def site_office(name, pos, yaw):
+    """Two portacabins, one on the other, with windows, a door and a stair."""
+    kids = []
+    for lvl, (col, dy) in enumerate((("#e9e4d6", 0.0), ("#d8e2ea", 2.7))):
+        kids.append(part("Cabin%d" % lvl, "box", (0, 1.3 + dy, 0), (7, 2.6, 2.6), col, "metal", [3, 1]))
+        kids.append(part("Windows%d" % lvl, "box", (0.8, 1.55 + dy, 1.31), (4.4, 0.9, 0.04), "#35556e", emission=0.15))
+    kids.append(part("Door", "box", (-2.6, 1.05, 1.31), (0.9, 2.0, 0.04), "#5a6b78"))
+    kids.append(part("Stair", "wedge", (-2.6, 1.35, 2.6), (1.0, 2.7, 2.2), "#6d7277", rot=(0, 180, 0)))
+    kids.append(part("Sign", "box", (0, 5.7, 1.2), (3.4, 0.6, 0.08), "#f2b705", emission=0.2))
+    return solid(name, pos, yaw, (7.2, 5.5, 5.0), kids)
+
+
+def pipe_stack(name, pos, yaw, color="#9aa0a4"):
+    kids = []
+    k = 0
+    for row, count in enumerate((3, 2, 1)):
+        for i in range(count):
+            x = (i - (count - 1) / 2) * 1.0
+            kids.append(part("Pipe%d" % k, "cylinder", (x, 0.5 + row * 0.86, 0), (0.95, 6, 0.95), color, "concrete",
+                             rot=(90, 0, 0)))
+            k += 1
+    kids.append(part("Chock", "box", (0, 0.12, -2.2), (3.4, 0.24, 0.3), "#8a6238", "wood"))
+    kids.append(part("Chock2", "box", (0, 0.12, 2.2), (3.4, 0.24, 0.3), "#8a6238", "wood"))
+    return solid(name, pos, yaw, (3.2, 2.6, 6.2), kids)
+
+
+def scaffold_block(name, pos, yaw, height=9.0):
+    """A building going up: a concrete shell with scaffolding poles and planks along its front."""
+    w, d = 10.0, 8.0
+    kids = [part("Shell", "box", (0, height / 2, 0), (w, height, d), "#b9b6ae", "concrete", [3, 3]),
+            part("Openings", "box", (0, height / 2, d / 2 + 0.02), (w * 0.8, height * 0.75, 0.04), "#4b4f55", "checker", [4, 3])]
+    for i in range(5):
+        x = -w / 2 + i * w / 4
+        kids.append(part("Pole%d" % i, "box", (x, height / 2 + 0.5, d / 2 + 1.2), (0.12, height + 1, 0.12), "#c8ccd0", "metal"))
+    for j in range(3):
+        y = 2.0 + j * (height - 2) / 2.5
+        kids.append(part("Plank%d" % j, "box", (0, y, d / 2 + 1.2), (w + 0.4, 0.12, 1.1), "#a87b48", "wood", [6, 1]))
+    kids.append(part("Brace", "box", (0, height / 2, d / 2 + 1.25), (0.1, height * 1.15, 0.1), "#c8ccd0", rot=(0, 0, 48)))
+    kids.append(part("Net", "box", (w / 2 + 0.1, height / 2, 0), (0.05, height, d), "#3f7a3f80", "checker", [6, 6], shadows=False))
+    return solid(name, pos, yaw, (w + 0.6, height, d + 3.0), kids)
+
+
+def container(name, pos, yaw, color):
+    return solid(name, pos, yaw, (2.5, 2.6, 6.1), [
+        part("Box", "box", (0, 1.3, 0), (2.45, 2.6, 6.0), color, "metal", [1, 3]),
+        part("Doors", "box", (0, 1.3, -3.01), (2.3, 2.4, 0.04), "#3b3b3b")])
+
+
+def tank(name, pos, yaw):
+    return solid(name, pos, yaw, (3.6, 4.8, 3.6), [
+        part("Drum", "cylinder", (0, 2.2, 0), (3.4, 4.4, 3.4), "#aab3b8", "metal", [3, 2]),
+        part("Lid", "cylinder", (0, 4.45, 0), (3.0, 0.1, 3.0), "#7d858a"),
+        part("Band", "cylinder", (0, 1.2, 0), (3.45, 0.35, 3.45), "#ffffff", "stripes", [6, 1])])
+
+
+def barriers(name, pos, yaw):
+    """A row of red and white road barriers."""
+    kids = [part("Barrier%d" % i, "box", (0, 0.45, (i - 2) * 2.05), (0.6, 0.9, 2.0), "#d8342c" if i % 2 else "#f2f2f2")
+            for i in range(5)]
+    return solid(name, pos, yaw, (0.7, 0.9, 10.3), kids)
+
+
+def light_tower(name, pos):
+    return obj(name, pos=pos, children=[
+        part("Mast", "cylinder", (0, 5, 0), (0.25, 10, 0.25), "#6d7277", shadows=False),
+        part("Lamp", "box", (0, 10.2, 0), (1.8, 0.6, 0.4), "#fff6c8", emission=1.0, shadows=False),
+        part("Foot", "box", (0, 0.3, 0), (1.4, 0.6, 1.4), "#f2b705")])
+
+
+def tree(name, pos, kind, k):
+    """Trees and bushes have no colliders: they stand outside the fence or at its foot."""
+    s = 0.8 + 0.45 * ((k * 37) % 10) / 10
+    if kind == "pine":
+        return obj(name, pos=pos, children=[
+            part("Trunk", "cylinder", (0, 1.2 * s, 0), (0.45 * s, 2.4 * s, 0.45 * s), "#6b4a2f", shadows=False),
+            part("Crown", "cone", (0, 4.6 * s, 0), (3.4 * s, 6.5 * s, 3.4 * s), "#2f5e34", shadows=False)])
+    if kind == "palm":
+        return obj(name, pos=pos, children=[
+            part("Trunk", "cylinder", (0, 3.0 * s, 0), (0.4 * s, 6 * s, 0.4 * s), "#8b6a45", shadows=False),
+            part("Crown", "sphere", (0, 6.2 * s, 0), (4.2 * s, 1.1 * s, 4.2 * s), "#4f8a3a", shadows=False)])
+    if kind == "bush":
+        return obj(name, pos=pos, children=[
+            part("Crown", "sphere", (0, 0.6 * s, 0), (2.6 * s, 1.6 * s, 2.2 * s), "#8a9450", shadows=False)])
+    if kind == "planter":
+        return obj(name, pos=pos, children=[
+            part("Planter", "box", (0, 0.4, 0), (1.8, 0.8, 1.8), "#8f9294", "concrete", shadows=False),
+            part("Crown", "sphere", (0, 2.4 * s, 0), (2.4 * s, 2.6 * s, 2.4 * s), "#4e8a3c", shadows=False)])
+    return obj(name, pos=pos, children=[
+        part("Trunk", "cylinder", (0, 1.3 * s, 0), (0.5 * s, 2.6 * s, 0.5 * s), "#6b4a2f", shadows=False),
+        part("Crown", "sphere", (0, 3.8 * s, 0), (4.2 * s, 3.8 * s, 4.2 * s), "#3f7a36", shadows=False)])
+
+
+def backdrop(kind):
+    """Far shapes past the trees that give each site its skyline; the fog softens them."""
+    out = []
+    if kind in ("hills", "forest", "river"):
+        col = "#5f8a52" if kind != "forest" else "#3f6a40"
+        for i, (x, z, w, h) in enumerate(((-150, 170, 170, 45), (0, 215, 170, 60), (150, 170, 170, 50), (215, 20, 120, 40))):
+            out.append(part("Hill%d" % i, "sphere", (x, 0, z), (w, h, w * 0.6), col, shadows=False))
+    if kind == "dunes":
+        for i, (x, z, w, h) in enumerate(((-150, 170, 170, 26), (20, 200, 200, 34), (170, 140, 150, 24), (-200, 10, 130, 22))):
+            out.append(part("Dune%d" % i, "sphere", (x, 0, z), (w, h, w * 0.5), "#e2c48a", shadows=False))
+    if kind in ("city", "port"):
+        for i in range(14):
+            a = -0.35 * math.pi + i * 0.7 * math.pi / 13
+            r = 190 + (i * 29) % 40
+            h = 18 + (i * 53) % 36
+            out.append(part("Tower%d" % i, "box", (r * math.sin(a), h / 2, 40 + r * math.cos(a)), (18, h, 18),
+                            ["#9aa3ad", "#b7b0a3", "#7f8b96", "#c4c8cc"][i % 4], "checker", [4, int(h / 6)], shadows=False))
+    if kind == "port":
+        for i, x in enumerate((-60, -20, 25)):
+            out.append(obj("Crane%d" % i, pos=(x, 0, 125), children=[
+                part("Leg", "box", (0, 17, 0), (2, 34, 2), "#d8342c"),
+                part("Jib", "box", (0, 34, 8), (2, 2, 40), "#d8342c"),
+                part("Cab", "box", (0, 31.5, 1.5), (3, 3, 3), "#f2f2f2")]))
+        out.append(part("Sea", "plane", (0, 0.02, 150), (480, 1, 80), "#3d6f8f", "metal", [20, 4], shadows=False))
+    if kind == "river":
+        out.append(obj("River", pos=(0, 0.04, 112), scale=(480, 1, 26), comps=[
+            mesh("plane", "#3f7fa8", "metal", tiling=[40, 2], shadows=False, emission=0.1),
+            {"type": "TexturePan", "scrollSpeed": 0.05}]))
+    return obj("Backdrop", children=out)
+
+
+def fences(colour):
+    """The yard's hoarding: one long panel per stretch with a gate gap on the south side
+    where the road comes in."""
+    x0, x1, z0, z1 = YARD
+    runs = [("N", (x0, z1), (x1, z1)), ("E", (x1, z0), (x1, z1)), ("W", (x0, z0), (x0, z1)),
+            ("SW", (x0, z0), (-6, z0)), ("SE", (6, z0), (x1, z0))]
+    out = []
+    for tag, a, b in runs:
+        f = fence("Fence" + tag, a, b)
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        # Solid hoarding rather than see-through mesh: one opaque panel per stretch is far
+        # cheaper to fill under software rendering.
+        f["children"] = [obj("Panel", pos=(0, 1.0, 0), scale=(0.08, 2.0, length),
+                             comps=[mesh("box", colour, "metal", tiling=[1, max(1, int(length / 3))], shadows=False)]),
+                         obj("Rail", pos=(0, 2.05, 0), scale=(0.14, 0.12, length), comps=[mesh("box", "#f2b705", shadows=False)])]
+        out.append(f)
+    out.append(part("GateL", "box", (-6, 1.6, z0), (0.5, 3.2, 0.5), "#f2b705"))
+    out.append(part("GateR", "box", (6, 1.6, z0), (0.5, 3.2, 0.5), "#f2b705"))
+    out.append(part("GateBar", "box", (-3, 3.0, z0), (6, 0.25, 0.25), "#ffffff", "stripes", [4, 1]))
+    return obj("Fences", children=out)
+
+
+def roads(routes):
+    """Tarmac along each way the vehicles must go."""
+    out = []
+    for i, (a, b) in enumerate(routes):
+        dx, dz = b[0] - a[0], b[2] - a[2]
+        length = math.hypot(dx, dz)
+        if length < 1:
+            continue
+        yaw = math.degrees(math.atan2(dx, dz))
+        out.append(part("Road%d" % i, "plane", ((a[0] + b[0]) / 2, 0.06 + 0.004 * i, (a[2] + b[2]) / 2), (5.5, 1, length + 5.5),
+                        "#8a8a88", "road", [1, max(1, round(length / 8))], rot=(0, yaw, 0), shadows=False))
+    return obj("Roads", children=out)
+
+
+def road_cones(routes):
+    out = []
+    k = 0
+    for a, b in routes:
+        dx, dz = b[0] - a[0], b[2] - a[2]
+        length = math.hypot(dx, dz)
+        if length < 12:
+            continue
+        ux, uz = dx / length, dz / length
+        t = 7.0
+        while t < length - 6:
+            side = 1 if k % 2 else -1
+            p = (a[0] + ux * t + uz * 3.4 * side, 0.35, a[2] + uz * t - ux * 3.4 * side)
+            out.append(part("Cone%d" % k, "cone", p, (0.45, 0.7, 0.45), "#ff6a00", shadows=False))
+            k += 1
+            t += 11.0
+    return obj("Cones", children=out)
+
+
+def dress(n, theme, avoid, routes):
+    """Places the theme's props on free spots of the yard, clear of every road and work spot."""
+    x0, x1, z0, z1 = YARD
+    spots = [(x, 0, z) for z in range(int(z0) + 8, int(z1) - 4, 7) for x in range(int(x0) + 8, int(x1) - 4, 7)]
+    used = []
+    out = []
+    colors = ["#2d6db5", "#c2462d", "#2f8a4c", "#e0a31f"]
+
+    def clear(p, r):
+        if any(seg_dist(p, a, b) < r + 5.0 for a, b in routes):
+            return False
+        if any(math.hypot(p[0] - q[0], p[2] - q[2]) < r + 7.0 for q in avoid + used):
+            return False
+        return x0 + r < p[0] < x1 - r and z0 + r < p[2] < z1 - r
+
+    for i, kind in enumerate(theme["props"]):
+        if kind == "lights":
+            continue
+        r = {"office": 4.5, "pipes": 3.5, "scaffold": 7.0, "container": 3.5, "tank": 2.5, "barriers": 5.5}[kind]
+        # Props stand near the roads, where the player sees them, each level in its own order.
+        near = sorted((p for p in spots if clear(p, r)),
+                      key=lambda p: min(seg_dist(p, a, b) for a, b in routes) + ((p[0] * 7 + p[2] * 13 + n * 29) % 23))
+        for p in near[:1]:
+            # Lined up with the nearest road; offices and buildings turn their fronts to it.
+            a, b = min(routes, key=lambda ab: seg_dist(p, ab[0], ab[1]))
+            road_yaw = math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+            side = (b[0] - a[0]) * (p[2] - a[2]) - (b[2] - a[2]) * (p[0] - a[0])
+            yaw = road_yaw if kind in ("pipes", "container", "barriers", "tank") else road_yaw + (90 if side > 0 else -90)
+            name = "%s%d" % (kind.capitalize(), i)
+            if kind == "office":
+                out.append(site_office(name, p, yaw))
+            elif kind == "pipes":
+                out.append(pipe_stack(name, p, yaw, "#9aa0a4" if i % 2 else "#3e6fb0"))
+            elif kind == "scaffold":
+                out.append(scaffold_block(name, p, yaw, 8 + (i % 3) * 3))
+            elif kind == "container":
+                out.append(container(name, p, yaw, colors[(i + n) % 4]))
+            elif kind == "tank":
+                out.append(tank(name, p, yaw))
+            else:
+                out.append(barriers(name, p, yaw))
+            used.append(p)
+    # Floodlights at the yard's corners.
+    for j, (x, z) in enumerate(((x0 + 3, z0 + 3), (x1 - 3, z0 + 3), (x0 + 3, z1 - 3), (x1 - 3, z1 - 3))):
+        out.append(light_tower("Floodlight%d" % j, (x, 0, z)))
+    # Trees (or bushes, palms, planters) round the outside of the fence.
+    trees = []
+    k = 0
+    for x in range(int(x0) - 6, int(x1) + 8, 19):
+        for z in (z0 - 7 - (k % 3) * 2, z1 + 7 + (k % 2) * 3):
+            if theme["backdrop"] == "river" and z > z1:
+                continue
+            if abs(x) < 12 and z < z0:
+                continue  # the gate road
+            trees.append(tree("Tree%d" % k, (x + (k * 7) % 4, 0, z), theme["trees"], k))
+            k += 1
+    for z in range(int(z0) + 4, int(z1), 22):
+        for x in (x0 - 7 - (k % 2) * 3, x1 + 7 + (k % 3) * 2):
+            trees.append(tree("Tree%d" % k, (x, 0, z + (k * 5) % 4), theme["trees"], k))
+            k += 1
+    return obj("Scenery", children=out), obj("Trees", children=trees)
+
+
+def count_renderers(o, top=True):
+    """Renderers drawn at once: an inactive object (a destination not yet reached) counts only
+    as the one destination shown at a time."""
+    if not top and o.get("active") is False:
+        return 0
+    n = sum(1 for c in o.get("components", []) if c.get("type") == "MeshRenderer")
+    return n + sum(count_renderers(c, False) for c in o.get("children", []))
 
 
 def work(target, approach_from, reach=REACH):
@@ -367,12 +697,24 @@ def level(n):
                 kids.append(hazard("Hazard%d" % i, hp, (3.5, 2, 3.5)))
     kids.insert(1, obj("SpawnPoint", pos=spawn, rot=(0, turn, 0)))
     kids.append(obj("Destinations", children=dests))
-    kids.append(ground(SITES[n - 1]))
-    kids.append(obj("Fences", children=[
-        fence("FenceN", (-70, 80), (70, 80)), fence("FenceS", (-70, -30), (70, -30)),
-        fence("FenceE", (70, -30), (70, 80)), fence("FenceW", (-70, -30), (-70, 80))]))
-    kids.append(scenery(n, avoid, routes))
-    return obj("Level-%d" % n, active=False, children=kids)
+    theme = THEMES[n]
+    gate = (0, 0, YARD[2])
+    kids.append(ground(theme))
+    kids.append(roads([(gate, spawn)] + routes))
+    kids.append(road_cones(routes))
+    kids.append(fences(theme["fence"]))
+    hazards = [c["position"] for c in kids if c.get("tag") == "env"]
+    # The gameplay scene's decorative heaps (SandSet, BrickSet) stand at these spots.
+    heaps = [(-40, 0, 60), (45, 0, 70), (-55, 0, -10), (60, 0, 10)]
+    props, trees = dress(n, theme, avoid + hazards + heaps + [gate], [(gate, spawn)] + routes)
+    kids += [props, trees, backdrop(theme["backdrop"])]
+    lvl = obj("Level-%d" % n, active=False, children=kids)
+    # Software rendering still has to hold 60 frames a second.
+    if os.environ.get("EXC_PREFAB_STATS"):
+        print(n, [(c.get("name", c.get("prefab")), count_renderers(c)) for c in kids])
+    shown = count_renderers(lvl) + count_renderers(dests[0])
+    assert shown <= 300, "level %d draws %d renderers" % (n, shown)
+    return lvl
 
 
 def rig():
@@ -398,4 +740,7 @@ if __name__ == "__main__":
     write("truck", truck())
     write("gameplay_rig", rig())
     for n in range(1, 9):
-        write("level_%d" % n, level(n))
+        lvl = level(n)
+        write("level_%d" % n, lvl)
+        if os.environ.get("EXC_PREFAB_STATS"):
+            print("level %d (%s): %d renderers" % (n, THEMES[n]["name"], count_renderers(lvl)))
