@@ -33,6 +33,14 @@ const SliderKeys kSliders[] = {
     {"SliderToolTop", Key::O, Key::L, &DesktopDriveKeys::topRate},
 };
 
+// Keys act through the same buttons a finger presses, so a hidden or locked one does nothing.
+void clickButton(eng::Engine& e, const char* name) {
+  if (eng::GameObject* b = e.find(name)) e.ui->click(*b);
+}
+void clickChild(eng::Engine& e, eng::GameObject& parent, const char* path) {
+  if (eng::GameObject* b = parent.findChild(path)) e.ui->click(*b);
+}
+
 bool driveCanvasShown(eng::Engine& e) {
   eng::GameObject* o = e.find("DriveCanvas");
   auto* c = o ? o->getComponent<eng::Canvas>() : nullptr;
@@ -57,8 +65,20 @@ void DesktopDriveKeys::update() {
     }
   }
 
-  if (in.getKeyDown(Key::E))
-    if (eng::GameObject* b = e.find("Exacavator")) e.ui->click(*b);
+  if (in.getKeyDown(Key::E)) clickButton(e, "Exacavator");
+  if (in.getKeyDown(Key::V)) clickButton(e, "CameraButton");
+  if (in.getKeyDown(Key::H)) clickButton(e, "HelpButton");
+  // Escape is back: it closes the open pause or help window, or else pauses.
+  // A result or settings window stays until one of its own buttons is chosen.
+  const bool modal = e.find("LevelComplete") || e.find("FinalComplete") || e.find("LevelFailed") || e.find("SettingsDialog");
+  if (in.getKeyDown(Key::Escape) && !modal) {
+    if (eng::GameObject* d = e.find("PauseDialog"))
+      clickChild(e, *d, "Window/ResumeButton");
+    else if (eng::GameObject* h = e.find("Instruction_Panel"))
+      clickChild(e, *h, "Window/GotItButton");
+    else
+      clickButton(e, "PauseButton");
+  }
 
   if (!GameManager::Instance().isEnableExacavatorControls) return;
   const float dt = e.time.unscaledDeltaTime();
