@@ -542,7 +542,11 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   // Sun shadow map around the part of the world in front of the camera.
   Mat4 lightVP(1.0f);
   const bool shadows = env.shadows;
-  if (shadows) {
+  if (!shadows) shadowFresh = false;
+  if (shadows && shadowFresh && ++shadowFrame % 2 != 0) {
+    lightVP = shadowViewProj;
+  } else if (shadows) {
+    shadowFresh = true;
     const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
     const float radius = 38;
     Vec3 center = v.pos + fwd * 22.0f;
@@ -557,6 +561,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     const float sx = std::round(o.x * half) / half - o.x, sy = std::round(o.y * half) / half - o.y;
     lproj[3][0] += sx, lproj[3][1] += sy;
     lightVP = lproj * lview;
+    shadowViewProj = lightVP;
     glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
     glViewport(0, 0, gl.shadowSize, gl.shadowSize);
     glEnable(GL_DEPTH_TEST);
