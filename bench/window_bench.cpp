@@ -10,11 +10,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/session.h"
 #include "device/headless.h"
+#include "game/core/GameManager.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 #include "render/renderer.h"
 #include "render/window_glfw.h"
 
@@ -24,20 +28,82 @@
 
 namespace {
 
-void BM_DemoSceneFrame(benchmark::State& state) {
-  if (!render::Window::displayAvailable()) {
-    state.SkipWithError("no display: run under xvfb-run");
-    return;
-  }
-  // One window for every run: an X server resets when its last client leaves.
+// One window for every run: an X server resets when its last client leaves.
+render::Window* gWindow = nullptr;
+render::Renderer* gRenderer = nullptr;
+
+bool sharedWindow(benchmark::State& state) {
   static render::Window window;
   static render::Renderer renderer;
   static std::string error;
   static const bool ready = window.open({1280, 720, false, "bench"}, error) && renderer.init(error);
   if (!ready) {
     state.SkipWithError(error.c_str());
+    return false;
+  }
+  gWindow = &window, gRenderer = &renderer;
+  renderer.sceneScale = 1.0f;
+  return true;
+}
+
+double processCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+}
+
+// The game's own scenes as a player sees them, unpaced. Argument: 0 the main menu,
+// otherwise that level (the excavator stands at its start).
+void BM_GameFrame(benchmark::State& state) {
+  if (!render::Window::displayAvailable()) {
+    state.SkipWithError("no display: run under xvfb-run");
     return;
   }
+  if (!sharedWindow(state)) return;
+  render::Window& window = *gWindow;
+  render::Renderer& renderer = *gRenderer;
+  app::Options o;
+  o.dataDir = (std::filesystem::temp_directory_path() / "exc_window_bench").string();
+  const int level = static_cast<int>(state.range(0));
+  if (level > 0) {
+    game::GameManager::Instance().CurrentLevel = level;
+    o.scene = 2;
+  }
+  app::Session session(o);
+  if (!session.start()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  eng::Engine& e = session.engine();
+  e.ui->screenSize = eng::Vec2(static_cast<float>(window.width()), static_cast<float>(window.height()));
+  for (int i = 0; i < 90; ++i) {  // the level's intro settles, buffers grow to their size
+    session.step(1.0 / 60);
+    renderer.draw(e, window.width(), window.height());
+    window.swap();
+  }
+  const double cpu0 = processCpuMs();
+  for (auto _ : state) {
+    window.poll();
+    session.step(1.0 / 60);
+    renderer.draw(e, window.width(), window.height());
+    window.swap();
+  }
+  state.counters["processCpuMsPerFrame"] = (processCpuMs() - cpu0) / static_cast<double>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["drawCalls"] = renderer.stats.drawCalls;
+  state.counters["instances"] = renderer.stats.meshInstances;
+  session.finish();
+}
+BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+void BM_DemoSceneFrame(benchmark::State& state) {
+  if (!render::Window::displayAvailable()) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  if (!sharedWindow(state)) return;
+  render::Window& window = *gWindow;
+  render::Renderer& renderer = *gRenderer;
   dev::HeadlessServices services;
   eng::Engine e(services);
   e.settings.openInMemory();
@@ -54,12 +120,7 @@ void BM_DemoSceneFrame(benchmark::State& state) {
     renderer.draw(e, window.width(), window.height());
     window.swap();
   }
-  auto cpuNow = [] {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
-  };
-  const double cpu0 = cpuNow();
+  const double cpu0 = processCpuMs();
   for (auto _ : state) {
     window.poll();
     e.frame(1.0 / 60);
@@ -69,7 +130,7 @@ void BM_DemoSceneFrame(benchmark::State& state) {
   state.counters["worldScalePercent"] = static_cast<double>(renderer.sceneScale) * 100.0;
   // CPU of every thread (the software rasteriser's too), per frame: on a busy machine
   // this says more than wall time does.
-  state.counters["processCpuMsPerFrame"] = (cpuNow() - cpu0) / static_cast<double>(state.iterations());
+  state.counters["processCpuMsPerFrame"] = (processCpuMs() - cpu0) / static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["drawCalls"] = renderer.stats.drawCalls;
   state.counters["instances"] = renderer.stats.meshInstances;

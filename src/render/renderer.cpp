@@ -147,9 +147,11 @@ bool Renderer::Impl::initGl(std::string& error) {
   // Shadow map.
   glGenTextures(1, &g.shadowTex);
   glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, g.shadowSize, g.shadowSize);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Unfiltered, 16-bit: on the software rasteriser a filtered compare costs four depth
+  // fetches per pixel, and the sun's shadow reads well with a hard edge.
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, g.shadowSize, g.shadowSize);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -270,6 +272,23 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
     instanceFrom(list.back(), mr->gameObject().worldMatrix(), mr->material, layer);
     ++st.meshInstances;
   }
+  // Opaque solids near to far, so nearer ones hide what is behind them before it is shaded.
+  // Planes keep the scene's order: coplanar ones (markings on the ground) rely on it.
+  if (const eng::Camera* cam = eng::Camera::main(e)) {
+    const Vec3 c = cam->gameObject().position();
+    auto nearFirst = [](const MeshInstance& a, const MeshInstance& b) { return a.params[2] < b.params[2]; };
+    for (int i = 0; i < kPrimitiveCount; ++i) {
+      if (i == static_cast<int>(Primitive::Plane)) continue;
+      for (int t = 0; t < 2; ++t)
+        for (auto* list : {&casters[i][t], &others[i][t]}) {
+          for (MeshInstance& in : *list) {
+            const float dx = in.m[12] - c.x, dy = in.m[13] - c.y, dz = in.m[14] - c.z;
+            in.params[2] = dx * dx + dy * dy + dz * dz;
+          }
+          std::sort(list->begin(), list->end(), nearFirst);
+        }
+    }
+  }
 }
 
 void Renderer::Impl::uploadInstances() {
@@ -317,7 +336,11 @@ void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ran
     glDrawElementsInstanced(GL_TRIANGLES, gl.meshIndexCount[mesh], GL_UNSIGNED_SHORT, nullptr, n);
     ++st.drawCalls;
   };
-  for (int i = 0; i < kPrimitiveCount; ++i) {
+  // Planes (the ground, mostly) last: what stands on them hides part of them, and the
+  // depth test then skips shading those pixels.
+  static constexpr Primitive kOrder[kPrimitiveCount] = {Primitive::Box, Primitive::Cylinder, Primitive::Cone, Primitive::Sphere, Primitive::Ring, Primitive::Wedge, Primitive::Plane};
+  for (const Primitive p : kOrder) {
+    const int i = static_cast<int>(p);
     const Range& r = ranges[i];
     if ((castersOnly ? r.casters : r.count) <= 0) continue;
     glBindVertexArray(gl.meshVao[i]);
@@ -519,7 +542,11 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   // Sun shadow map around the part of the world in front of the camera.
   Mat4 lightVP(1.0f);
   const bool shadows = env.shadows;
-  if (shadows) {
+  if (!shadows) shadowFresh = false;
+  if (shadows && shadowFresh && ++shadowFrame % 2 != 0) {
+    lightVP = shadowViewProj;
+  } else if (shadows) {
+    shadowFresh = true;
     const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
     const float radius = 38;
     Vec3 center = v.pos + fwd * 22.0f;
@@ -534,6 +561,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     const float sx = std::round(o.x * half) / half - o.x, sy = std::round(o.y * half) / half - o.y;
     lproj[3][0] += sx, lproj[3][1] += sy;
     lightVP = lproj * lview;
+    shadowViewProj = lightVP;
     glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
     glViewport(0, 0, gl.shadowSize, gl.shadowSize);
     glEnable(GL_DEPTH_TEST);
@@ -557,7 +585,8 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   } else {
     glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
   }
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The sky covers every pixel the meshes leave: only the depth needs clearing then.
+  glClear(cam->clearFlags == eng::ClearFlags::Skybox ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Opaque meshes, then the see-through ones.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -585,7 +614,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     glUniform3fv(gl.kHorizon, 1, glm::value_ptr(hor));
     glUniform3fv(gl.kGround, 1, glm::value_ptr(ground));
     glBindVertexArray(gl.skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyCols * shaders::kSkyRows * 6);
     ++st.drawCalls;
     glDepthMask(GL_TRUE);
   }

@@ -118,6 +118,11 @@ struct Renderer::Impl {
   uint32_t rng = 0x12345678u;
   bool simulate = true;
   GLuint mainTarget = 0;
+  // The shadow map is redrawn every other frame; the frames between reuse it with the
+  // light transform it was drawn with (a caster's shadow trails it by one frame at most).
+  bool shadowFresh = false;
+  uint32_t shadowFrame = 0;
+  eng::Mat4 shadowViewProj{1.0f};
   bool minimapShown = false;
   bool minimapFresh = false;  // the minimap texture holds a recent view
   uint32_t minimapFrame = 0;

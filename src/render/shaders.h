@@ -71,7 +71,7 @@ void main() {
   vec4 tex = vec4(1.0);
 #endif
 #if SHADOWED
-  // One tap: the linear filter of the depth comparison softens the edge.
+  // One unfiltered tap: a hard edge, the cheapest lookup there is.
   float sh = texture(uShadow, vec3(vLight.xy, min(vLight.z - 0.0015, 1.0)));
 #else
   float sh = 1.0;
@@ -97,32 +97,35 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// Full-screen sky gradient from the view ray. The far-plane point is interpolated in
-// homogeneous form (exact, it is linear across the screen) and divided per pixel.
+// Full-screen sky gradient, coloured per vertex of a coarse screen grid: the software
+// rasteriser then only interpolates a colour per pixel.
+constexpr int kSkyCols = 8, kSkyRows = 16;
 inline const char* kSkyVs = R"(#version 300 es
 uniform mat4 uInvViewProj;
-out vec4 vFar;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec3 vColor;
+const int kCols = 8, kRows = 16;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+  int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
+  int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  vec2 p = vec2(float(cell % kCols + dx) / float(kCols), float(cell / kCols + dy) / float(kRows)) * 2.0 - 1.0;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  float y = dir.y;
+  vColor = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
   gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 
 inline const char* kSkyFs = R"(#version 300 es
-precision highp float;
-uniform vec3 uCamPos;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-in vec4 vFar;
+precision mediump float;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  vec3 dir = normalize(vFar.xyz / vFar.w - uCamPos);
-  float y = dir.y;
-  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
-  fragColor = vec4(c, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // Camera-facing particle sprites: soft round dots.
