@@ -1,6 +1,7 @@
 #include "game/excavator/bricksController.h"
 
 #include "game/core/GameManager.h"
+#include "game/excavator/pickFade.h"
 #include "game/excavator/sceneLookups.h"
 
 namespace game {
@@ -13,21 +14,7 @@ void setActive(const eng::ObjectRef& o, bool on) {
 }
 }  // namespace
 
-eng::Task bricksController::bricksFade() {
-  co_await eng::waitSeconds(0.1f);
-  eng::ScreenFade* fade = eng::ScreenFade::instance(engine());
-  if (!fade) co_return;
-  fading_ = fade;
-  fade->fadeIn(0.5f);
-  co_await eng::waitSeconds(0.6f);
-  if (auto* f = fading_.get()) f->fadeOut(0.8f);
-  fading_ = {};
-}
-
-void bricksController::onDisable() {
-  if (auto* f = fading_.get()) f->fadeOut(0.8f);
-  fading_ = {};
-}
+void bricksController::onDisable() { finishPickFade(fading_, 0.8f); }
 
 void bricksController::onTriggerStay(eng::GameObject& other) {
   eng::Engine& e = engine();
@@ -41,7 +28,7 @@ void bricksController::onTriggerStay(eng::GameObject& other) {
     playPickDrop(e);
     e.findAllWithTag("brickBar", scratch_);
     for (eng::GameObject* bar : scratch_) bar->setActive(false);
-    startSequence(bricksFade());
+    startSequence(pickFade(e, fading_, 0.1f, 0.5f, 0.6f, 0.8f));
     tellDirector(e, "destinationActivated");
   }
 

@@ -15,7 +15,6 @@ class bricksController : public eng::Component {
   static void describe(eng::TypeBuilder<bricksController>& b);
 
  private:
-  eng::Task bricksFade();
   // A fade-in whose fade-out is still to come; the sequence dies with the object,
   // so leaving mid-fade must not leave the screen dark.
   eng::Ref<eng::ScreenFade> fading_;

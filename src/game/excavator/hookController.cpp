@@ -1,6 +1,7 @@
 #include "game/excavator/hookController.h"
 
 #include "game/core/GameManager.h"
+#include "game/excavator/pickFade.h"
 #include "game/excavator/sceneLookups.h"
 
 namespace game {
@@ -20,20 +21,7 @@ const char* levelObjectName(int level) {
 }
 }  // namespace
 
-eng::Task hookController::sandFade() {
-  eng::ScreenFade* fade = eng::ScreenFade::instance(engine());
-  if (!fade) co_return;
-  fading_ = fade;
-  fade->fadeIn(0.4f);
-  co_await eng::waitSeconds(0.9f);
-  if (auto* f = fading_.get()) f->fadeOut(0.8f);
-  fading_ = {};
-}
-
-void hookController::onDisable() {
-  if (auto* f = fading_.get()) f->fadeOut(0.8f);
-  fading_ = {};
-}
+void hookController::onDisable() { finishPickFade(fading_, 0.8f); }
 
 void hookController::onTriggerStay(eng::GameObject& other) {
   eng::Engine& e = engine();
@@ -45,7 +33,7 @@ void hookController::onTriggerStay(eng::GameObject& other) {
     e.log.debug("collision");
     armToCarryPose(e);
     playPickDrop(e);
-    startSequence(sandFade());
+    startSequence(pickFade(e, fading_, 0.0f, 0.4f, 0.9f, 0.8f));
     if (levelIn(level, {1, 3, 5, 6, 8})) {
       setRendererEnabled(e, "level1Mat", true);
       if (const char* name = levelObjectName(level))

@@ -14,7 +14,6 @@ class hookController : public eng::Component {
   static void describe(eng::TypeBuilder<hookController>& b);
 
  private:
-  eng::Task sandFade();
   // A fade-in whose fade-out is still to come; the sequence dies with the object,
   // so leaving mid-fade must not leave the screen dark.
   eng::Ref<eng::ScreenFade> fading_;
