@@ -28,7 +28,8 @@ void ScreenShotScript::start() { imageName = engine().settings.get("ImageName", 
 void ScreenShotScript::fixedUpdate() {
   eng::Input& in = engine().input;
   in.cursorLocked = LockCurser;
-  if (in.getKeyUp(eng::Key::F)) TakeScreenShot();
+  // F is handled in update() only: key edges last a whole frame, so every physics
+  // step of that frame would see the same release and take another full-size shot.
   if (in.getKeyUp(eng::Key::I)) StartRecording = true;
   if (in.getKeyUp(eng::Key::O)) {
     StartRecording = false;
