@@ -21,7 +21,7 @@ const char* usage() {
          "  --size WxH              window size (default 1280x720)\n"
          "  --fullscreen            start in fullscreen (F11 toggles)\n"
          "  --data-dir DIR          where settings, analytics and screenshots live\n"
-         "  --dev-tools             frame-rate overlay (F1) and screenshot camera (F, P, I, O)\n"
+         "  --dev-tools             frame-rate overlay (F1) and screenshot camera (F, P, F2, F3)\n"
          "  --location LAT,LON      a position for the location service (off otherwise)\n"
          "  --headless              no window and no sound: deterministic runs for tests\n"
          "  --scene N               headless: start in build scene N (default 0)\n"

@@ -229,6 +229,21 @@ GameObject* Ui::hit(Vec2 p) {
   return top;
 }
 
+bool Ui::reachable(GameObject& o) {
+  // One captured reference keeps the std::function off the heap.
+  struct {
+    GameObject* o;
+    bool shown = false;
+    Rect2 r;
+  } q{&o};
+  forEachVisible([&q](const Visit& v) {
+    if (v.object == q.o) q.shown = true, q.r = v.rect;
+  });
+  const Vec2 c = q.r.center();
+  if (!q.shown || c.x < 0 || c.y < 0 || c.x > screenSize.x || c.y > screenSize.y) return false;
+  return hit(c) == &o;
+}
+
 Rect2 Ui::screenRect(GameObject& o) {
   Rect2 out;
   forEachVisible([&](const Visit& v) {
