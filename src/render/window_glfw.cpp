@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "render/gamepad.h"
 #include "platform/input.h"
+#include "platform/keymap.h"
 #include "platform/ui.h"
 
 namespace render {
@@ -17,7 +18,7 @@ namespace {
 // Unity-like scale of the mouse axes: a tenth of a unit per pixel, a tenth per wheel notch.
 constexpr float kMouseAxisPerPixel = 0.1f;
 constexpr float kWheelPerNotch = 0.1f;
-// Tilt from the stick or J/L: 3 x acceleration saturates the steering at about one third of full tilt.
+// Tilt from the stick or the steering keys: 3 x acceleration saturates the steering at about one third of full tilt.
 constexpr float kTiltPerUnit = 0.34f;
 
 Window* self(GLFWwindow* w) { return static_cast<Window*>(glfwGetWindowUserPointer(w)); }
@@ -128,7 +129,7 @@ void Window::pointerPos(double x, double y, float& px, float& py) const {
 void Window::onKey(GLFWwindow* w, int key, int, int action, int) {
   Window* s = self(w);
   if (action == GLFW_REPEAT) return;
-  if (key == GLFW_KEY_F11 && action == GLFW_PRESS) s->toggleFullscreen();
+  if (key == static_cast<int>(eng::keyFor(eng::KeyAction::Fullscreen)) && action == GLFW_PRESS) s->toggleFullscreen();
   if (s->engine_ && key > 0 && key < eng::kKeyCount) s->engine_->input.setKey(static_cast<eng::Key>(key), action == GLFW_PRESS);
 }
 
@@ -204,11 +205,9 @@ void Window::readGamepad() {
       in.setKey(keys[k], want[k]);
     }
   in.setGamepad(steer, vertical, throttle, brake);
-  // Tilt steering: the stick, or J and L as a keyboard stand-in for leaning the device.
-  float tilt = steer * kTiltPerUnit;
-  if (glfwGetKey(win_, GLFW_KEY_J) == GLFW_PRESS) tilt -= kTiltPerUnit;
-  if (glfwGetKey(win_, GLFW_KEY_L) == GLFW_PRESS) tilt += kTiltPerUnit;
-  in.setAcceleration({tilt, 0.0f, -1.0f});
+  // Tilt steering: the stick, or the steering keys as a stand-in for leaning the device
+  // (with tilt steering chosen the steering buttons are hidden, so those keys only lean).
+  in.setAcceleration({steer * kTiltPerUnit + eng::keyboardLean(in) * kTiltPerUnit, 0.0f, -1.0f});
 }
 
 void Window::poll() {

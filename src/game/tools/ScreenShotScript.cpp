@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/keymap.h"
 #include "platform/number_text.h"
 
 namespace game {
@@ -30,9 +31,11 @@ void ScreenShotScript::start() { imageName = engine().settings.get("ImageName", 
 void ScreenShotScript::fixedUpdate() {
   eng::Input& in = engine().input;
   in.cursorLocked = LockCurser;
-  if (in.getKeyUp(eng::Key::F)) TakeScreenShot();
-  if (in.getKeyUp(eng::Key::I)) StartRecording = true;
-  if (in.getKeyUp(eng::Key::O)) {
+  // Its keys come from the one keymap, away from every game key (the arm works on I and O).
+  // The shot key is handled in update() only: key edges last a whole frame, so every
+  // physics step of that frame would see the same release and take another full-size shot.
+  if (in.getKeyUp(eng::keyFor(eng::KeyAction::TimedShotsStart))) StartRecording = true;
+  if (in.getKeyUp(eng::keyFor(eng::KeyAction::TimedShotsStop))) {
     StartRecording = false;
     cancelInvoke("TakeScreenShot");
   }
@@ -47,8 +50,8 @@ void ScreenShotScript::fixedUpdate() {
 void ScreenShotScript::update() {
   eng::Engine& e = engine();
   if (AllowMovement) freeCamera();
-  if (e.input.getKeyUp(eng::Key::F)) TakeScreenShot();
-  if (e.input.getKeyUp(eng::Key::P)) {
+  if (e.input.getKeyUp(eng::keyFor(eng::KeyAction::Screenshot))) TakeScreenShot();
+  if (e.input.getKeyUp(eng::keyFor(eng::KeyAction::FreezeTime))) {
     if (paused) {
       paused = false;
       e.setTimeScale(1);
