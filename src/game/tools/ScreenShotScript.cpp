@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/keymap.h"
+#include "platform/number_text.h"
 
 namespace game {
 
@@ -21,8 +22,8 @@ void ScreenShotScript::logNumber(const char* prefix, double v) {
   char buf[96];
   const size_t n = std::strlen(prefix);
   std::memcpy(buf, prefix, n);
-  auto r = std::to_chars(buf + n, buf + sizeof buf, static_cast<float>(v));
-  engine().log.debug(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  char* end = eng::shortestText(buf + n, buf + sizeof buf, static_cast<float>(v));
+  engine().log.debug(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 void ScreenShotScript::start() { imageName = engine().settings.get("ImageName", 0); }
@@ -31,7 +32,8 @@ void ScreenShotScript::fixedUpdate() {
   eng::Input& in = engine().input;
   in.cursorLocked = LockCurser;
   // Its keys come from the one keymap, away from every game key (the arm works on I and O).
-  if (in.getKeyUp(eng::keyFor(eng::KeyAction::Screenshot))) TakeScreenShot();
+  // The shot key is handled in update() only: key edges last a whole frame, so every
+  // physics step of that frame would see the same release and take another full-size shot.
   if (in.getKeyUp(eng::keyFor(eng::KeyAction::TimedShotsStart))) StartRecording = true;
   if (in.getKeyUp(eng::keyFor(eng::KeyAction::TimedShotsStop))) {
     StartRecording = false;
