@@ -114,6 +114,9 @@ class Engine {
   PhysicsHook* physics = nullptr;
   TraceHook* trace = nullptr;
   std::unique_ptr<Ui> ui;
+  // The player's sound setting, as the game last applied it: false silences everything
+  // the audio output plays (music, vehicles, one-shots, clicks). Kept across scenes.
+  bool soundOn = true;
   void setTimeScale(float v);
 
   // ---- objects -----------------------------------------------------------------
