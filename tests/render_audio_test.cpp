@@ -42,6 +42,7 @@ TEST(RenderSounds, EveryClipIsAudibleShortAndUnclipped) {
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine.log.quiet = true;
     engine.settings.openInMemory();
     if (!audio.init(engine.log)) GTEST_SKIP() << "no OpenAL device (set ALSOFT_DRIVERS=null)";
     audio.waitUntilReady();
