@@ -197,16 +197,20 @@ TEST_F(ShotFixture, NumbersKeepRisingAcrossRestarts) {
   EXPECT_EQ(engine->settings.get("ImageName"), 2);
 }
 
-TEST_F(ShotFixture, ReleaseOfFIsSeenByTheFrameAndEveryPhysicsStep) {
+TEST_F(ShotFixture, OneReleaseOfFTakesOneShotHoweverManyPhysicsSteps) {
   engine->settings.set("ImageName", 41);
   make([](ScreenShotScript& s) { s.ImagePrefix = "Site "; });
-  engine->input.setKey(eng::Key::F, true);
-  engine->frame(0.01);
-  engine->input.setKey(eng::Key::F, false);
-  engine->frame(0.05);  // two physics steps and the frame step
-  ASSERT_EQ(services.captures.size(), 3u);
-  EXPECT_EQ(services.captures[0].file, "Site 42.png");
-  EXPECT_EQ(services.captures[2].file, "Site 44.png");
+  for (double frame : {0.05, 0.1, 0.3}) {  // two, five and the capped number of physics steps
+    SCOPED_TRACE(frame);
+    services.captures.clear();
+    engine->input.setKey(eng::keyFor(eng::KeyAction::Screenshot), true);
+    engine->frame(0.01);
+    engine->input.setKey(eng::keyFor(eng::KeyAction::Screenshot), false);
+    engine->frame(frame);
+    engine->frame(frame);
+    ASSERT_EQ(services.captures.size(), 1u);
+  }
+  EXPECT_EQ(services.captures[0].file, "Site 44.png");
   EXPECT_EQ(engine->settings.get("ImageName"), 44);
   EXPECT_EQ(count("Taking Screen Shot"), 3u);
   EXPECT_EQ(count("Done Screen Shot Capture"), 3u);

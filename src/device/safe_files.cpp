@@ -42,7 +42,7 @@ ReadStatus readRegularFile(const std::string& path, size_t limit, std::string& t
   struct stat st {};
   if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
     if (errno == ENOENT) return ReadStatus::Missing;
-    why = std::strerror(errno);
+    why = std::string("cannot be opened (") + std::strerror(errno) + ")";
     return ReadStatus::Refused;
   }
   if (!S_ISREG(st.st_mode)) {
@@ -52,7 +52,7 @@ ReadStatus readRegularFile(const std::string& path, size_t limit, std::string& t
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     if (errno == ENOENT) return ReadStatus::Missing;
-    why = errno == ELOOP ? std::string("is a symbolic link") : std::string(std::strerror(errno));
+    why = errno == ELOOP ? std::string("is a symbolic link") : std::string("cannot be opened (") + std::strerror(errno) + ")";
     return ReadStatus::Refused;
   }
   // It may have been swapped between the look and the open.
@@ -76,7 +76,7 @@ ReadStatus readRegularFile(const std::string& path, size_t limit, std::string& t
     const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      why = std::strerror(errno);
+      why = std::string("cannot be read (") + std::strerror(errno) + ")";
       ::close(fd);
       text.clear();
       return ReadStatus::Refused;

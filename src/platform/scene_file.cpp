@@ -194,7 +194,7 @@ bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors
   std::string text, why;
   switch (dev::readRegularFile(file, kMaxSceneFileBytes, text, why)) {
     case dev::ReadStatus::Missing: errors.push_back({file, "", "cannot open the file: it does not exist"}); return false;
-    case dev::ReadStatus::Refused: errors.push_back({file, "", "cannot open the file: it " + why}); return false;
+    case dev::ReadStatus::Refused: errors.push_back({file, "", "cannot read the file: it " + why}); return false;
     case dev::ReadStatus::Ok: break;
   }
   try {

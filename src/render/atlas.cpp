@@ -113,7 +113,13 @@ std::vector<IconDef> iconDefs() {
          const float arc = cut(ring(p, {0, 0}, 0.58f, 0.13f), polygon(p, {{0, 0}, {0.2f, 1}, {1, 1}, {1, 0.1f}}));
          return unite(arc, polygon(p, {{0.05f, 0.95f}, {0.5f, 0.58f}, {0.05f, 0.2f}}));
        }},
-      {"icon-lock", [](V2 p) { return unite(box(p, {0, -0.3f}, 0.6f, 0.45f, 0.08f), cut(ring(p, {0, 0.2f}, 0.38f, 0.11f), box(p, {0, -0.3f}, 1, 0.5f))); }},
+      {"icon-lock", [](V2 p) {
+         // A padlock: shackle over a body with a keyhole cut through it.
+         const float body = box(p, {0, -0.3f}, 0.6f, 0.45f, 0.08f);
+         const float shackle = cut(ring(p, {0, 0.2f}, 0.38f, 0.11f), box(p, {0, -0.3f}, 1, 0.5f));
+         const float keyhole = unite(circle(p, {0, -0.2f}, 0.12f), polygon(p, {{-0.06f, -0.25f}, {0.06f, -0.25f}, {0.1f, -0.55f}, {-0.1f, -0.55f}}));
+         return unite(cut(body, keyhole), shackle);
+       }},
       {"icon-star", star},
       {"icon-sound", [](V2 p) { return unite(speaker(p), arcs(p)); }},
       {"icon-mute", [](V2 p) { return unite(speaker(p), unite(segment(p, {0.2f, 0.35f}, {0.8f, -0.35f}, 0.09f), segment(p, {0.2f, -0.35f}, {0.8f, 0.35f}, 0.09f))); }},

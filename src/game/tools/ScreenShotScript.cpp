@@ -31,7 +31,8 @@ void ScreenShotScript::fixedUpdate() {
   eng::Input& in = engine().input;
   in.cursorLocked = LockCurser;
   // Its keys come from the one keymap, away from every game key (the arm works on I and O).
-  if (in.getKeyUp(eng::keyFor(eng::KeyAction::Screenshot))) TakeScreenShot();
+  // The shot key is handled in update() only: key edges last a whole frame, so every
+  // physics step of that frame would see the same release and take another full-size shot.
   if (in.getKeyUp(eng::keyFor(eng::KeyAction::TimedShotsStart))) StartRecording = true;
   if (in.getKeyUp(eng::keyFor(eng::KeyAction::TimedShotsStop))) {
     StartRecording = false;
