@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "game/core/GameManager.h"
 #include "game/excavator/dropPlayer.h"
+#include "game/level/LevelManager.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
 #include "platform/ui.h"
@@ -271,6 +272,7 @@ void Autoplayer::finishLevel(bool won, std::string reason) {
   o.won = won;
   o.reason = std::move(reason);
   o.seconds = e.time.time() - start_;
+  if (auto* lm = e.findObjectOfType<game::LevelManager>(); lm && won) o.stars = lm->stars();
   outcomes_.push_back(o);
   if (player_) player_->tick();  // lets go of the buttons
   player_.reset();
@@ -361,7 +363,7 @@ namespace {
 
 void printOutcome(const LevelOutcome& o) {
   if (o.won)
-    std::printf("level %d: won in %.1f s\n", o.level, o.seconds);
+    std::printf("level %d: won in %.1f s (%d %s)\n", o.level, o.seconds, o.stars, o.stars == 1 ? "star" : "stars");
   else
     std::printf("level %d: lost (%s) in %.1f s\n", o.level, o.reason.c_str(), o.seconds);
   std::fflush(stdout);
@@ -475,6 +477,20 @@ const bool kRegistered = [] {
                         if (t->text() != want) return {"expected \"" + want + "\", found \"" + t->text() + "\"", {}, 0};
                         return {};
                       }};
+  // Holds the next lines back until the label reads the text, as a player waits for a prompt.
+  a["wait-text"] = {2, 64, [](eng::Engine& e, const ScriptLine& l) -> ActionResult {
+                      std::string want;
+                      for (size_t i = 1; i < l.args.size(); ++i) want += (i > 1 ? " " : "") + l.args[i];
+                      const std::string name = l.args[0];
+                      ActionResult r;
+                      r.waitUntil = [&e, name, want] {
+                        GameObject* o = e.find(name);
+                        auto* t = o ? o->getComponent<eng::Text>() : nullptr;
+                        return t && t->text() == want;
+                      };
+                      r.timeout = 600;  // a countdown may take minutes
+                      return r;
+                    }};
   a["expect-active"] = {2, 2, [](eng::Engine& e, const ScriptLine& l) -> ActionResult {
                           if (l.args[1] != "0" && l.args[1] != "1") return {"expect-active takes 0 or 1", {}, 0};
                           GameObject* o = findAny(e, l.args[0]);
