@@ -158,7 +158,7 @@ TEST(Png, WritesAWholeFile) {
   char sig[8] = {};
   in.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
-  EXPECT_FALSE(fs::exists(p + ".part"));
+  EXPECT_FALSE(fs::exists(p + ".tmp"));
   EXPECT_FALSE(dev::writePng(::testing::TempDir() + "no/such/dir/x.png", 2, 2, px));
   EXPECT_FALSE(dev::writePng(p, 0, 2, px));
 }
@@ -257,4 +257,42 @@ TEST(Country, LocaleTerritory) {
       {"C.UTF-8", ""},       {"es_419.UTF-8", ""}, {"", ""},         {"en_", ""},
   };
   for (auto& [loc, want] : cases) EXPECT_EQ(dev::territoryOfLocale(loc), want) << loc;
+}
+
+TEST_F(DesktopFixture, NothingIsWrittenThroughALinkInTheDataFolder) {
+  routes(kRoutes);
+  s->interfaceUsable = [](const std::string&) { return true; };
+  const fs::path victim = fs::path(dir) / "victim";
+  std::ofstream(victim) << "keep me";
+  // The temporary file of a screenshot, the analytics file and the screenshots folder itself.
+  const uint8_t px[4] = {1, 2, 3, 255};
+  const fs::path shot = fs::path(dir) / "shot.png";
+  fs::create_symlink(victim, shot.string() + ".tmp");
+  EXPECT_TRUE(dev::writePng(shot.string(), 1, 1, px));
+  fs::create_symlink(victim, fs::path(dir) / "analytics.jsonl");
+  s->analyticsEvent("Level", {});
+  fs::create_symlink(dir, fs::path(dir) / "screenshots");
+  std::vector<std::string> asked;
+  s->capture = [&](const std::string& p, int) { asked.push_back(p); };
+  EXPECT_EQ(s->captureScreenshot("x.png", 1), "");
+  EXPECT_TRUE(asked.empty());
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_EQ(lines.size(), 2u) << "each refusal is reported";
+}
+
+TEST_F(DesktopFixture, AnalyticsKeepTwoBoundedGenerations) {
+  routes(kRoutes);
+  s->interfaceUsable = [](const std::string&) { return true; };
+  const std::string pad(200, 'x');
+  const int events = static_cast<int>(3 * dev::kAnalyticsFileBytes / pad.size());
+  for (int i = 0; i < events; ++i) s->analyticsEvent(pad, {{"n", i}});
+  const fs::path now = fs::path(dir) / "analytics.jsonl", before = now.string() + ".1";
+  EXPECT_LE(fs::file_size(now), dev::kAnalyticsFileBytes + 300);
+  EXPECT_LE(fs::file_size(before), dev::kAnalyticsFileBytes + 300);
+  std::ifstream in(now);
+  std::string last;
+  for (std::string l; std::getline(in, l);) last = l;
+  EXPECT_EQ(nlohmann::json::parse(last)["table"]["n"], events - 1) << "the newest event is kept";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "route, and two generations";
 }

@@ -10,6 +10,7 @@
 #include "game/tools/EasyFramerateCounter.h"
 #include "game/tools/ScreenShotScript.h"
 #include "platform/engine.h"
+#include "platform/keymap.h"
 #include "platform/ui.h"
 
 using game::EasyFramerateCounter;
@@ -196,16 +197,20 @@ TEST_F(ShotFixture, NumbersKeepRisingAcrossRestarts) {
   EXPECT_EQ(engine->settings.get("ImageName"), 2);
 }
 
-TEST_F(ShotFixture, ReleaseOfFIsSeenByTheFrameAndEveryPhysicsStep) {
+TEST_F(ShotFixture, OneReleaseOfFTakesOneShotHoweverManyPhysicsSteps) {
   engine->settings.set("ImageName", 41);
   make([](ScreenShotScript& s) { s.ImagePrefix = "Site "; });
-  engine->input.setKey(eng::Key::F, true);
-  engine->frame(0.01);
-  engine->input.setKey(eng::Key::F, false);
-  engine->frame(0.05);  // two physics steps and the frame step
-  ASSERT_EQ(services.captures.size(), 3u);
-  EXPECT_EQ(services.captures[0].file, "Site 42.png");
-  EXPECT_EQ(services.captures[2].file, "Site 44.png");
+  for (double frame : {0.05, 0.1, 0.3}) {  // two, five and the capped number of physics steps
+    SCOPED_TRACE(frame);
+    services.captures.clear();
+    engine->input.setKey(eng::keyFor(eng::KeyAction::Screenshot), true);
+    engine->frame(0.01);
+    engine->input.setKey(eng::keyFor(eng::KeyAction::Screenshot), false);
+    engine->frame(frame);
+    engine->frame(frame);
+    ASSERT_EQ(services.captures.size(), 1u);
+  }
+  EXPECT_EQ(services.captures[0].file, "Site 44.png");
   EXPECT_EQ(engine->settings.get("ImageName"), 44);
   EXPECT_EQ(count("Taking Screen Shot"), 3u);
   EXPECT_EQ(count("Done Screen Shot Capture"), 3u);
@@ -213,7 +218,7 @@ TEST_F(ShotFixture, ReleaseOfFIsSeenByTheFrameAndEveryPhysicsStep) {
 
 TEST_F(ShotFixture, TimedRunSpacesShotsByGameTime) {
   make();
-  tap(eng::Key::I, 0.02);  // the release frame holds a physics step
+  tap(eng::keyFor(eng::KeyAction::TimedShotsStart), 0.02);  // the release frame holds a physics step
   const double started = engine->time.time();
   frames(120);
   const auto& t = services.captureTimes;
@@ -227,10 +232,10 @@ TEST_F(ShotFixture, TimedRunSpacesShotsByGameTime) {
   EXPECT_GT(t[0] - started, 1.0 / 12 - 1.0 / 60);
   EXPECT_EQ(count("Out of Screen Shot"), t.size());
 
-  tap(eng::Key::O, 0.02);
+  tap(eng::keyFor(eng::KeyAction::TimedShotsStop), 0.02);
   const size_t taken = t.size();
   frames(120);
-  EXPECT_LE(t.size(), taken + 1);  // at most the shot already due in the O frames
+  EXPECT_LE(t.size(), taken + 1);  // at most the shot already due in the stop frames
   EXPECT_EQ(engine->time.timeScale(), 1.0f);
   EXPECT_FALSE(tool->TakingScreenShots);
 }
@@ -238,9 +243,9 @@ TEST_F(ShotFixture, TimedRunSpacesShotsByGameTime) {
 TEST_F(ShotFixture, StoppingCancelsAScheduledShot) {
   make();
   tool->invoke("TakeScreenShot", 5);
-  engine->input.setKey(eng::Key::O, true);
+  engine->input.setKey(eng::keyFor(eng::KeyAction::TimedShotsStop), true);
   engine->frame(0.02);
-  engine->input.setKey(eng::Key::O, false);
+  engine->input.setKey(eng::keyFor(eng::KeyAction::TimedShotsStop), false);
   engine->frame(0.02);
   frames(400);
   EXPECT_TRUE(services.captures.empty());

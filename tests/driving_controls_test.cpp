@@ -1,5 +1,4 @@
 #include "excavator_fixture.h"
-#include "game/input/DesktopDriveKeys.h"
 #include "game/input/keyboardControls.h"
 
 namespace testing_excavator {
@@ -115,52 +114,6 @@ TEST_F(Driving, NoBikeMeansTheBrakeCommandsAreSkipped) {
   controls->reverseButtomup();
   EXPECT_EQ(errors, 0);
   EXPECT_FLOAT_EQ(in->Vertical, 0.0f);
-}
-
-TEST_F(Driving, DesktopKeysPressTheSameCommands) {
-  controls->gameObject().addComponent<game::DesktopDriveKeys>();
-  e.input.setKey(eng::Key::W, true);
-  frames(2);
-  EXPECT_TRUE(controls->race);
-  e.input.setKey(eng::Key::Up, true);  // a second key for the same button
-  e.input.setKey(eng::Key::W, false);
-  frames(1);
-  EXPECT_TRUE(controls->race);
-  e.input.setKey(eng::Key::Up, false);
-  frames(1);
-  EXPECT_FALSE(controls->race);
-  EXPECT_EQ(in->Vertical, 0.0f);
-  // Sliders move only while the arm panel is open.
-  e.input.setKey(eng::Key::O, true);
-  frames(10);
-  EXPECT_FLOAT_EQ(top->value(), 40);
-  gm().isEnableExacavatorControls = true;
-  frames(10);
-  EXPECT_GT(top->value(), 40);
-}
-
-TEST_F(Driving, DesktopKeysRespectTheHiddenDrivingCanvas) {
-  controls->gameObject().addComponent<game::DesktopDriveKeys>();
-  auto* canvas = e.createObject("DriveCanvas").addComponent<eng::Canvas>();
-  armButton->interactable = true;
-  armButton->onClick.push_back({});
-  armButton->onClick.back().target = director->gameObject().ref();
-  armButton->onClick.back().command = "levelChecking";
-  e.input.setKey(eng::Key::E, true);
-  frames(1);
-  e.input.setKey(eng::Key::E, false);
-  frames(1);
-  EXPECT_EQ(director->count("levelChecking"), 1);  // E presses the arm button once per press
-  e.input.setKey(eng::Key::W, true);
-  frames(1);
-  EXPECT_TRUE(controls->race);
-  canvas->setEnabled(false);  // the arm panel took the screen
-  e.input.setKey(eng::Key::A, true);
-  frames(1);
-  EXPECT_FALSE(controls->left);
-  e.input.setKey(eng::Key::W, false);  // a held button can still be let go
-  frames(1);
-  EXPECT_FALSE(controls->race);
 }
 
 }  // namespace

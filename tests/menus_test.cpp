@@ -223,6 +223,35 @@ TEST_F(LevelSelectWorld, LockPassNeverUnlocksAnAuthoredLockedButton) {
   EXPECT_EQ(interactable(ls), (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(LevelSelectWorld, ButtonsShowTheBestStarsAndLocks) {
+  e().settings.set("level", 2);
+  e().settings.set("stars1", 2);
+  e().settings.set("stars2", 3);
+  e().settings.set("stars3", 3);  // stored for a level that is locked again: the lock wins
+  auto& ls = build(3, true);
+  for (auto& b : ls.LevelButtons) {
+    eng::GameObject& o = b->gameObject();
+    object("Label", &o);
+    object("Lock", &o).setActive(false);
+    eng::GameObject& stars = object("Stars", &o);
+    for (int k = 0; k < 3; ++k) add<eng::Image>(object("Star", &stars));
+  }
+  frames(1);
+  const int lit[] = {2, 3, 0};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    eng::GameObject& o = ls.LevelButtons[static_cast<size_t>(i)]->gameObject();
+    const bool locked = i == 2;
+    EXPECT_EQ(o.findChild("Lock")->activeSelf(), locked);
+    EXPECT_EQ(o.findChild("Label")->activeSelf(), !locked);
+    eng::GameObject* stars = o.findChild("Stars");
+    EXPECT_EQ(stars->activeSelf(), !locked);
+    int on = 0;
+    for (size_t k = 0; k < stars->childCount(); ++k) on += stars->child(k)->getComponent<eng::Image>()->color == ls.StarOn;
+    EXPECT_EQ(on, locked ? 0 : lit[i]);
+  }
+}
+
 TEST_F(LevelSelectWorld, StartZeroesTheBarAndClearsThePlayFlags) {
   auto& gm = GameManager::Instance();
   gm.donewithDroping = gm.isEnableExacavatorControls = gm.isnotInRange = gm.SecondPart = true;

@@ -17,6 +17,19 @@ class SceneFile : public World {
       "children": [{"name": "Lid", "components": [{"type": "Recorder", "label": "lid", "other": "~"}]}]})");
     write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "Recorder", "count": "many"}]})");
     write("prefabs/loop.json", R"({"name": "Loop", "children": [{"prefab": "loop"}]})");
+    write("prefabs/text.json", R"("just a text")");
+    write("prefabs/list.json", R"([{"name": "A"}])");
+    write("outside.json", R"({"name": "Outside"})");
+    write("prefabs/deep.json", nestedChildren(40, ""));
+    std::filesystem::create_directories(dir / "prefabs" / "folder.json");
+  }
+  // An object holding `levels` levels of children; the innermost is `innermost` (or empty).
+  static std::string nestedChildren(int levels, const std::string& innermost) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"name": "N", "children": [)";
+    text += innermost.empty() ? "{}" : innermost;
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
   }
   // Loads `text` as a scene; returns the errors.
   std::vector<eng::LoadError> load(const std::string& text) {
@@ -73,6 +86,12 @@ TEST_F(SceneFile, AGoodSceneLoadsEveryKindOfField) {
 }
 
 TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
+  const std::string nested70 = R"({"objects": [)" + nestedChildren(70, "") + "]}";
+  const std::string deepInstance = R"({"objects": [)" + nestedChildren(30, R"({"prefab": "deep"})") + "]}";
+  std::string veryDeep = R"({"objects": [)";
+  for (int i = 0; i < 30000; ++i) veryDeep += R"({"children": [)";
+  for (int i = 0; i < 30000; ++i) veryDeep += "]}";
+  veryDeep += "]}";
   struct Case {
     const char* name;
     const char* text;
@@ -112,6 +131,23 @@ TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
       {"override unknown key", R"({"objects": [{"prefab": "crate", "overrides": {"Lid": {"colour": 1}}}]})", "", "/objects/0/overrides/Lid/colour", "unknown key"},
       {"instance child error", R"({"objects": [{"prefab": "crate", "children": [{"name": "X", "components": [{"type": "Nope"}]}]}]})", "", "/objects/0/children/0/components/0/type", "unknown component type"},
       {"bad binding", R"({"objects": [{"components": [{"type": "Button", "onClick": [{"target": "A"}]}]}]})", "", "/objects/0/components/0/onClick/0/command", "a binding needs a command"},
+      // What fuzzing found: each used to abort, overflow the stack or read outside the assets.
+      {"number beyond a double", R"({"objects": [{"position": [1e309, 0, 0]}]})", "", "/", "not valid JSON"},
+      {"int beyond a double", R"({"objects": [{"components": [{"type": "Recorder", "count": -1e400}]}]})", "", "/", "not valid JSON"},
+      {"number beyond a float", R"({"objects": [{"position": [1e300, 0, 0]}]})", "", "/objects/0/position/0", "within the float range"},
+      {"float field beyond a float", R"({"objects": [{"components": [{"type": "Recorder", "speed": -1e39}]}]})", "", "/objects/0/components/0/speed", "within the float range"},
+      {"scale beyond a float", R"({"objects": [{"scale": 1e39}]})", "", "/objects/0/scale", "expected an array of 3 numbers"},
+      {"binding arg beyond an int", R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": "A", "command": "ping", "arg": 1e300}]}]}]})", "", "/objects/0/components/0/onClick/0/arg", "expected an integer, a number or a text"},
+      {"prefab that is a text", R"({"objects": [{"prefab": "text", "name": "X"}]})", "text.json", "/", "expected an object definition, found a text"},
+      {"prefab that is a list", R"({"objects": [{"prefab": "list", "overrides": {"A": {}}}]})", "list.json", "/", "expected an object definition, found an array"},
+      {"prefab that is a folder", R"({"objects": [{"prefab": "folder"}]})", "folder.json", "/", "is a folder"},
+      {"prefab name going up", R"({"objects": [{"prefab": "../outside"}]})", "", "/objects/0/prefab", "is not a prefab name"},
+      {"prefab name from the root", R"({"objects": [{"prefab": "/tmp/outside"}]})", "", "/objects/0/prefab", "is not a prefab name"},
+      {"prefab name with a NUL", R"({"objects": [{"prefab": "crate\u0000x"}]})", "", "/objects/0/prefab", "is not a prefab name"},
+      {"parser notes written by hand", R"({"objects": [{"name": "A", "__prefabRoot": "yes", "__file": 5}]})", "", "/objects/0/__file", "unknown key \"__file\""},
+      {"children nested too deep", nested70.c_str(), "", "", "objects nest deeper than 64 levels"},
+      {"prefab nesting adds up", deepInstance.c_str(), "deep.json", "", "objects nest deeper than 64 levels"},
+      {"thirty thousand levels", veryDeep.c_str(), "", "/", "nested deeper than 256 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,7 +159,10 @@ TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
       EXPECT_TRUE(err.file.ends_with(c.file)) << err.text();
     else
       EXPECT_EQ(err.file, lastFile) << err.text();
-    EXPECT_EQ(err.path.empty() ? "/" : err.path, c.path) << err.text();
+    if (*c.path)
+      EXPECT_EQ(err.path.empty() ? "/" : err.path, c.path) << err.text();
+    else
+      EXPECT_NE(err.path.find("/children/0/children/0"), std::string::npos) << err.text();
     EXPECT_NE(err.message.find(c.message), std::string::npos) << err.text();
     EXPECT_EQ(err.text(), err.file + ": " + (err.path.empty() ? "/" : err.path) + ": " + err.message);
     EXPECT_EQ(e.objectCount(), before) << "a failed load leaves nothing behind";

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "game/core/GameManager.h"
 #include "game/excavator/dropPlayer.h"
+#include "game/level/LevelManager.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
 #include "platform/ui.h"
@@ -271,6 +272,7 @@ void Autoplayer::finishLevel(bool won, std::string reason) {
   o.won = won;
   o.reason = std::move(reason);
   o.seconds = e.time.time() - start_;
+  if (auto* lm = e.findObjectOfType<game::LevelManager>(); lm && won) o.stars = lm->stars();
   outcomes_.push_back(o);
   if (player_) player_->tick();  // lets go of the buttons
   player_.reset();
@@ -361,7 +363,7 @@ namespace {
 
 void printOutcome(const LevelOutcome& o) {
   if (o.won)
-    std::printf("level %d: won in %.1f s\n", o.level, o.seconds);
+    std::printf("level %d: won in %.1f s (%d %s)\n", o.level, o.seconds, o.stars, o.stars == 1 ? "star" : "stars");
   else
     std::printf("level %d: lost (%s) in %.1f s\n", o.level, o.reason.c_str(), o.seconds);
   std::fflush(stdout);

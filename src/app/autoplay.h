@@ -6,7 +6,7 @@
 //
 //   excavator --headless --autoplay LEVEL|all [--trace]
 //
-// prints "level N: won in S s" or "level N: lost (REASON) in S s" per level and
+// prints "level N: won in S s (K stars)" or "level N: lost (REASON) in S s" per level and
 // exits 0 only when every level asked for was won.
 #include <functional>
 #include <memory>
@@ -65,6 +65,7 @@ struct LevelOutcome {
   bool won = false;
   std::string reason;
   double seconds = 0;  // game time the level took
+  int stars = 0;       // of a win, against the level's par time
 };
 
 // Plays levels one after another, a frame at a time: call beforeFrame() before every

@@ -3,6 +3,7 @@
 #include "game/tools/EasyFramerateCounter.h"
 #include "game/tools/ScreenShotScript.h"
 #include "platform/engine.h"
+#include "platform/keymap.h"
 #include "platform/ui.h"
 
 namespace app {
@@ -24,7 +25,7 @@ eng::GameObject& installDevTools(eng::Engine& e) {
   text->color = eng::Color{1, 1, 1, 1};
 
   auto* counter = root.addComponent<game::EasyFramerateCounter>();
-  counter->keyCode = eng::Key::F1;
+  counter->keyCode = eng::keyFor(eng::KeyAction::FrameRate);
   counter->FramerateCounterText = eng::Ref<eng::Text>(text);
   root.addComponent<game::ScreenShotScript>();
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "app/data_folder.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "app/session.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts->check) return app::runCheck(*opts);
+  std::string note;
+  const auto temp = app::chooseDataDir(*opts, note);  // removed when main returns
+  if (!note.empty()) std::fprintf(stderr, "excavator: %s\n", note.c_str());
   if (opts->headless) return app::runHeadlessMain(*opts);
   return app::runWindowMain(*opts);
 }

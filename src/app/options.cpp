@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +21,7 @@ const char* usage() {
          "  --size WxH              window size (default 1280x720)\n"
          "  --fullscreen            start in fullscreen (F11 toggles)\n"
          "  --data-dir DIR          where settings, analytics and screenshots live\n"
-         "  --dev-tools             frame-rate overlay (F1) and screenshot camera (F, P, I, O)\n"
+         "  --dev-tools             frame-rate overlay (F1) and screenshot camera (F, P, F2, F3)\n"
          "  --location LAT,LON      a position for the location service (off otherwise)\n"
          "  --headless              no window and no sound: deterministic runs for tests\n"
          "  --scene N               headless: start in build scene N (default 0)\n"
@@ -30,15 +33,43 @@ const char* usage() {
 }
 
 namespace {
+// Whole decimal numbers only: no sign, space, hex or digits past what `long` holds.
 bool toLong(const char* s, long& out) {
-  char* end = nullptr;
-  out = std::strtol(s, &end, 10);
-  return end && *end == 0 && end != s;
+  const char* end = s + std::strlen(s);
+  if (s == end || *s < '0' || *s > '9') return false;
+  auto r = std::from_chars(s, end, out, 10);
+  return r.ec == std::errc() && r.ptr == end;
 }
+// Plain decimal numbers ("2", "-0.5", "1e3"); never "inf", "nan" or hex. Finite.
 bool toDouble(const char* s, double& out) {
+  const char* p = s;
+  if (*p == '-') ++p;
+  size_t digits = 0;
+  while (*p >= '0' && *p <= '9') ++p, ++digits;
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+  }
+  if (*p != 0) return false;
+  errno = 0;
   char* end = nullptr;
   out = std::strtod(s, &end);
-  return end && *end == 0 && end != s;
+  return end == p && errno != ERANGE && std::isfinite(out);
+}
+// "A,B" or "AxB": two numbers of the given kind around one separator.
+template <class T, class F>
+bool splitPair(const char* s, char sep, T& a, T& b, F convert) {
+  const char* mid = std::strchr(s, sep);
+  if (!mid) return false;
+  const std::string first(s, mid);
+  return convert(first.c_str(), a) && convert(mid + 1, b);
 }
 }  // namespace
 
@@ -77,24 +108,23 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     } else if (a == "--scene" || a == "--level" || a == "--frames") {
       const char* v = value("a number");
       if (!v) return std::nullopt;
-      if (!toLong(v, n) || n < 0) {
-        error = a + " takes a whole number, not \"" + v + "\"";
+      const long least = a == "--level" ? 1 : 0;
+      const long most = a == "--frames" ? kMaxFrames : a == "--scene" ? kMaxScene : 8;
+      if (!toLong(v, n) || n < least || n > most) {
+        error = a == "--level" ? std::string("--level takes a level number 1-8, not \"") + v + "\""
+                               : a + " takes a whole number from 0 to " + std::to_string(most) + ", not \"" + v + "\"";
         return std::nullopt;
       }
       if (a == "--scene") o.scene = static_cast<int>(n);
       if (a == "--frames") o.frames = n;
-      if (a == "--level") {
-        if (n < 1 || n > 8) {
-          error = "--level takes a level number 1-8, not \"" + std::string(v) + "\"";
-          return std::nullopt;
-        }
-        o.level = static_cast<int>(n);
-      }
+      if (a == "--level") o.level = static_cast<int>(n);
     } else if (a == "--seconds" || a == "--fps") {
       const char* v = value("a number");
       if (!v) return std::nullopt;
-      if (!toDouble(v, d) || d <= 0) {
-        error = a + " takes a positive number, not \"" + v + "\"";
+      const bool fps = a == "--fps";
+      if (!toDouble(v, d) || d <= 0 || (fps && (d < kMinFps || d > kMaxFps)) || (!fps && d > kMaxSeconds)) {
+        error = fps ? a + " takes frames per second from 1 to " + std::to_string(static_cast<int>(kMaxFps)) + ", not \"" + v + "\""
+                    : a + " takes a positive number of seconds up to " + std::to_string(static_cast<long>(kMaxSeconds)) + ", not \"" + v + "\"";
         return std::nullopt;
       }
       (a == "--seconds" ? o.seconds : o.fps) = d;
@@ -105,19 +135,17 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     } else if (a == "--size") {
       const char* v = value("WIDTHxHEIGHT");
       if (!v) return std::nullopt;
-      int w = 0, h = 0;
-      char x = 0, extra = 0;
-      if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 160 || h < 120 || w > 16384 || h > 16384) {
+      long w = 0, h = 0;
+      if (!splitPair(v, 'x', w, h, toLong) || w < 160 || h < 120 || w > 16384 || h > 16384) {
         error = "--size takes WIDTHxHEIGHT such as 1280x720, not \"" + std::string(v) + "\"";
         return std::nullopt;
       }
-      o.width = w, o.height = h;
+      o.width = static_cast<int>(w), o.height = static_cast<int>(h);
     } else if (a == "--location") {
       const char* v = value("LATITUDE,LONGITUDE");
       if (!v) return std::nullopt;
       double lat = 0, lon = 0;
-      char extra = 0;
-      if (std::sscanf(v, "%lf,%lf%c", &lat, &lon, &extra) != 2 || lat < -90 || lat > 90 || lon < -180 || lon > 180) {
+      if (!splitPair(v, ',', lat, lon, toDouble) || lat < -90 || lat > 90 || lon < -180 || lon > 180) {
         error = "--location takes LATITUDE,LONGITUDE such as 48.85,2.35, not \"" + std::string(v) + "\"";
         return std::nullopt;
       }

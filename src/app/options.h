@@ -27,6 +27,11 @@ struct Options {
   bool online = false;  // headless: report the network reachable
 };
 
+// Limits of the numeric options: a run a day long at most, a frame step a player could see.
+inline constexpr long kMaxFrames = 100000000;
+inline constexpr long kMaxScene = 1000;
+inline constexpr double kMinFps = 1, kMaxFps = 1000, kMaxSeconds = 86400;
+
 // Parses argv. On a bad option returns nullopt and sets `error` to one clear message.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usage();

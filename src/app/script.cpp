@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "device/safe_files.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -99,14 +100,13 @@ std::map<std::string, ActionSpec>& scriptActions() {
 static const bool kBuiltins = registerBuiltins();
 
 bool Script::load(const std::string& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = file + ": cannot open the script";
-    return false;
+  std::string text, why;
+  switch (dev::readRegularFile(file, kMaxScriptBytes, text, why)) {
+    case dev::ReadStatus::Missing: error = file + ": cannot open the script: it does not exist"; return false;
+    case dev::ReadStatus::Refused: error = file + ": cannot open the script: it " + why; return false;
+    case dev::ReadStatus::Ok: break;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), file, error);
+  return parse(text, file, error);
 }
 
 bool Script::parse(const std::string& text, const std::string& name, std::string& error) {

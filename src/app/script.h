@@ -34,6 +34,9 @@ struct ActionSpec {
 };
 std::map<std::string, ActionSpec>& scriptActions();
 
+// Scripts are a few hundred lines; anything far larger is not one.
+inline constexpr size_t kMaxScriptBytes = 1u << 20;
+
 class Script {
  public:
   // Parses the file; on failure returns false with a message naming the line.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/data_folder.h"
 #include "app/dev_tools.h"
 #include "platform/contract.h"
 #include "platform/scene_file.h"
@@ -80,7 +81,12 @@ Session::Session(const Options& o, std::unique_ptr<dev::Services> services) : op
     physics_ = f(*engine_);
     engine_->physics = physics_.get();
   }
-  engine_->settings.open(o.dataDir.empty() ? eng::defaultDataDir() : o.dataDir, &engine_->log);
+  if (opts_.dataDir.empty()) {
+    std::string note;
+    tempData_ = chooseDataDir(opts_, note);
+    if (!note.empty()) engine_->log.warning(note);
+  }
+  engine_->settings.open(opts_.dataDir, &engine_->log);
 }
 
 Session::~Session() {
@@ -162,8 +168,11 @@ int runCheck(const Options& o) {
   for (auto& [file, idx] : files) {
     auto errors = eng::checkScene(e, file, idx);
     for (auto& err : errors) std::fprintf(stderr, "%s\n", err.text().c_str());
+    // Build-list scenes by their place in the asset folder, so every build and checkout prints the same.
+    const std::string root = e.assetDir + "/";
+    const bool inAssets = o.checkFiles.empty() && file.rfind(root, 0) == 0;
     if (errors.empty())
-      std::printf("ok: %s\n", file.c_str());
+      std::printf("ok: %s\n", inAssets ? file.c_str() + root.size() : file.c_str());
     else
       ++bad;
   }

@@ -13,6 +13,7 @@
 namespace app {
 
 class TraceWriter;
+class TempFolder;
 
 class Session {
  public:
@@ -41,6 +42,7 @@ class Session {
 
  private:
   Options opts_;
+  std::unique_ptr<TempFolder> tempData_;  // goes last: the engine saves into it on the way out
   std::unique_ptr<dev::Services> services_;
   dev::HeadlessServices* headless_ = nullptr;
   std::unique_ptr<eng::Engine> engine_;

@@ -11,10 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "device/country.h"
+#include "device/safe_files.h"
 
 extern char** environ;
 
@@ -218,6 +220,10 @@ std::string DesktopServices::captureScreenshot(std::string_view fileName, int fa
     return {};
   }
   const fs::path dir = fs::path(config_.dataDir) / "screenshots";
+  if (isLink(dir.string())) {
+    report("screenshot refused: " + dir.string() + " is a symbolic link the game did not make");
+    return {};
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
@@ -247,9 +253,13 @@ void DesktopServices::analyticsEvent(std::string_view name, const AnalyticsTable
     j["table"] = std::move(t);
   }
   const std::string file = (fs::path(config_.dataDir) / "analytics.jsonl").string();
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  if (!out) report("analytics: cannot append to " + file);
+  // Two generations at most: the file in use and the one before it.
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_size) >= kAnalyticsFileBytes)
+    ::rename(file.c_str(), (file + ".1").c_str());
+  std::string why;
+  if (!appendToFile(file, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0600, why))
+    report("analytics: cannot append to " + file + ": it " + why);
 }
 
 void DesktopServices::nativeCall(std::string_view className, std::string_view method, const std::vector<std::string>& args) {

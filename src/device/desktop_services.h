@@ -28,6 +28,8 @@ bool urlAllowed(std::string_view url);
 // The screenshot name reduced to one plain file name: path separators and ".."
 // removed, control characters dropped. Empty when nothing usable is left.
 std::string sanitizeFileName(std::string_view name);
+// analytics.jsonl is started afresh (the old one kept as analytics.jsonl.1) past this size.
+inline constexpr unsigned long long kAnalyticsFileBytes = 64u << 10;
 
 class DesktopServices : public Services {
  public:

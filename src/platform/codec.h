@@ -46,8 +46,26 @@ inline bool jsonIsInt(const json& j) {
   const double d = j.get<double>();
   return d >= -2147483648.0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<long long>(d));
 }
+// A number a float holds (a double beyond it would not convert).
+inline bool jsonIsFloat(const json& j) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  return d >= -3.4028234663852886e38 && d <= 3.4028234663852886e38;
+}
+// Why `j` is no float value, or "" when it is one.
+inline std::string floatProblem(const json& j) {
+  if (!j.is_number()) return "expected a number, found " + jsonTypeName(j);
+  if (!jsonIsFloat(j)) return "expected a number within the float range, found " + j.dump();
+  return {};
+}
 EXC_SIMPLE_CODEC(int, jsonIsInt(j), "an integer", static_cast<int>(j.get<double>()))
-EXC_SIMPLE_CODEC(float, j.is_number(), "a number", j.get<float>())
+template <>
+struct Codec<float> {
+  static void load(float& out, const json& j, LoadContext& ctx, const std::string& path) {
+    if (std::string why = floatProblem(j); !why.empty()) return ctx.error(path, std::move(why));
+    out = static_cast<float>(j.get<double>());
+  }
+};
 EXC_SIMPLE_CODEC(double, j.is_number(), "a number", j.get<double>())
 EXC_SIMPLE_CODEC(bool, j.is_boolean(), "true or false", j.get<bool>())
 EXC_SIMPLE_CODEC(std::string, j.is_string(), "a text", j.get<std::string>())
@@ -57,8 +75,8 @@ template <int N, class V>
 void loadVector(V& out, const json& j, LoadContext& ctx, const std::string& path) {
   if (!j.is_array() || j.size() != N) return ctx.error(path, "expected an array of " + std::to_string(N) + " numbers, found " + jsonTypeName(j));
   for (int i = 0; i < N; ++i) {
-    if (!j[i].is_number()) return ctx.error(path + "/" + std::to_string(i), "expected a number, found " + jsonTypeName(j[i]));
-    out[i] = j[i].get<float>();
+    if (std::string why = floatProblem(j[i]); !why.empty()) return ctx.error(path + "/" + std::to_string(i), std::move(why));
+    out[i] = static_cast<float>(j[i].get<double>());
   }
 }
 template <>
@@ -82,8 +100,8 @@ struct Codec<Color> {
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void load(E& out, const json& j, LoadContext& ctx, const std::string& path) {
-    if (j.is_number_integer()) {
-      out = static_cast<E>(j.get<int>());
+    if (j.is_number_integer() && jsonIsInt(j)) {
+      out = static_cast<E>(static_cast<int>(j.get<long long>()));
       return;
     }
     if (j.is_string()) {

@@ -1,9 +1,11 @@
 #include "platform/scene_file.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "device/safe_files.h"
 #include "platform/engine.h"
 
 namespace eng {
@@ -56,8 +58,8 @@ void Codec<Color>::load(Color& o, const json& j, LoadContext& c, const std::stri
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) return c.error(p + "/" + std::to_string(i), "expected a number, found " + jsonTypeName(j[i]));
-      v[i] = j[i].get<float>();
+      if (std::string why = floatProblem(j[i]); !why.empty()) return c.error(p + "/" + std::to_string(i), std::move(why));
+      v[i] = static_cast<float>(j[i].get<double>());
     }
     o = {v[0], v[1], v[2], v[3]};
     return;
@@ -168,29 +170,70 @@ std::string prefabFile(const std::string& assetDir, const std::string& name) {
 
 namespace {
 
-bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    errors.push_back({file, "", "cannot open the file"});
-    return false;
+// Nesting beyond these is refused before anything walks the tree, so no walk
+// recurses deeper than they allow, whatever the file holds.
+constexpr size_t kMaxJsonNesting = 256;
+constexpr int kMaxObjectDepth = 64;
+
+// The deepest nesting of arrays and objects in `j`, walked with a stack of our own.
+size_t jsonNesting(const json& j) {
+  std::vector<std::pair<const json*, size_t>> todo{{&j, 1}};
+  size_t deepest = 0;
+  while (!todo.empty()) {
+    auto [v, d] = todo.back();
+    todo.pop_back();
+    if (!v->is_structured()) continue;
+    deepest = std::max(deepest, d);
+    if (d > kMaxJsonNesting) break;
+    for (auto& c : *v) todo.push_back({&c, d + 1});
   }
-  std::string text;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    text.resize(static_cast<size_t>(size));
-    in.read(text.data(), size);
-    text.resize(static_cast<size_t>(in.gcount()));
+  return deepest;
+}
+
+bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors) {
+  std::string text, why;
+  switch (dev::readRegularFile(file, kMaxSceneFileBytes, text, why)) {
+    case dev::ReadStatus::Missing: errors.push_back({file, "", "cannot open the file: it does not exist"}); return false;
+    case dev::ReadStatus::Refused: errors.push_back({file, "", "cannot read the file: it " + why}); return false;
+    case dev::ReadStatus::Ok: break;
   }
   try {
     out = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Syntax errors and numbers no double holds (1e309) alike.
     std::string msg = e.what();
     errors.push_back({file, "", "not valid JSON: " + msg.substr(msg.find(']') + 2)});
     return false;
   }
+  if (jsonNesting(out) > kMaxJsonNesting) {
+    errors.push_back({file, "", "nested deeper than " + std::to_string(kMaxJsonNesting) + " levels of arrays and objects"});
+    out = json();
+    return false;
+  }
   return true;
+}
+
+// Prefab names are file names below the prefab folders: no way up or out of them.
+bool prefabNameAllowed(const std::string& name) {
+  if (name.empty() || name.size() > 200 || name.front() == '/' || name.back() == '/') return false;
+  size_t segment = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/') {
+      if (i == segment || name[segment] == '.') return false;  // empty, ".", ".." or hidden
+      segment = i + 1;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (!std::isalnum(c) && c != '_' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+std::string printable(const std::string& s) {
+  std::string out = s.substr(0, 80);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '"') c = '?';
+  return out + (s.size() > 80 ? "..." : "");
 }
 
 const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "layer",
@@ -262,17 +305,24 @@ struct Parser {
   std::vector<std::string> prefabStack;
 
   // Annotates every node with where it came from and expands prefab instances in place.
-  void expand(json& node, const std::string& file, const std::string& path) {
+  // `depth` counts objects from the scene's roots, through prefabs: 1 for a root.
+  void expand(json& node, const std::string& file, const std::string& path, int depth) {
     if (!node.is_object()) {
       errors.push_back({file, path, "expected an object definition, found " + jsonTypeName(node)});
       return;
     }
-    for (auto it = node.begin(); it != node.end(); ++it) {
-      bool known = it.key().rfind("__", 0) == 0;
-      for (const char* k : kObjectKeys) known = known || it.key() == k;
-      if (!known) errors.push_back({file, path + "/" + it.key(), "unknown key \"" + it.key() + "\" in an object definition"});
+    if (depth > kMaxObjectDepth) {
+      errors.push_back({file, path, "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                                        " levels (children and prefabs together)"});
+      return;
     }
-    if (!node.contains("__file")) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+      // Keys starting with "__" are the parser's own notes: a file may not write them.
+      bool known = false;
+      for (const char* k : kObjectKeys) known = known || it.key() == k;
+      if (!known) errors.push_back({file, path + "/" + it.key(), "unknown key \"" + printable(it.key()) + "\" in an object definition"});
+    }
+    {
       node["__file"] = file;
       node["__path"] = path;
       if (node.contains("components") && node["components"].is_array())
@@ -294,7 +344,8 @@ struct Parser {
           errors.push_back({file, path + "/children", "expected an array of object definitions"});
           return;
         }
-        for (size_t i = 0; i < node["children"].size(); ++i) expand(node["children"][i], file, path + "/children/" + std::to_string(i));
+        for (size_t i = 0; i < node["children"].size(); ++i)
+          expand(node["children"][i], file, path + "/children/" + std::to_string(i), depth + 1);
       }
       if (node.contains("overrides") && node["overrides"].is_object())
         for (auto it = node["overrides"].begin(); it != node["overrides"].end(); ++it)
@@ -303,23 +354,31 @@ struct Parser {
               errors.push_back({file, path + "/overrides/" + it.key() + "/prefab", "an override cannot replace a child with a prefab"});
               continue;
             }
-            expand(it.value(), file, path + "/overrides/" + it.key());
+            const int below = 1 + static_cast<int>(std::count(it.key().begin(), it.key().end(), '/'));
+            expand(it.value(), file, path + "/overrides/" + it.key(), depth + below);
           }
+      if (!prefabNameAllowed(name)) {
+        errors.push_back({file, path + "/prefab", "\"" + printable(name) + "\" is not a prefab name (letters, digits, _ - . and / between folder names; no \"..\")"});
+        return;
+      }
       if (std::find(prefabStack.begin(), prefabStack.end(), name) != prefabStack.end()) {
         errors.push_back({file, path + "/prefab", "prefab \"" + name + "\" contains itself"});
         return;
       }
       const std::string pfile = prefabFile(assetDir, name);
       json pre;
-      if (!readJson(pfile, pre, errors)) {
-        errors.back().file = file;
-        errors.back().path = path + "/prefab";
-        errors.back().message = "no prefab \"" + name + "\" (" + pfile + ")";
+      std::vector<LoadError> readErrors;
+      if (!readJson(pfile, pre, readErrors)) {
+        if (std::error_code ec; !std::filesystem::exists(pfile, ec))
+          errors.push_back({file, path + "/prefab", "no prefab \"" + name + "\" (" + pfile + ")"});
+        else
+          errors.insert(errors.end(), readErrors.begin(), readErrors.end());  // the prefab file's own problem
         return;
       }
       prefabStack.push_back(name);
-      expand(pre, pfile, "");
+      expand(pre, pfile, "", depth);
       prefabStack.pop_back();
+      if (!pre.is_object()) return;  // reported: nothing to merge the instance onto
       json over = std::move(node);
       node = std::move(pre);
       node["__prefabRoot"] = true;
@@ -352,7 +411,8 @@ struct Parser {
         errors.push_back({file, path + "/children", "expected an array of object definitions"});
         return;
       }
-      for (size_t i = 0; i < node["children"].size(); ++i) expand(node["children"][i], file, path + "/children/" + std::to_string(i));
+      for (size_t i = 0; i < node["children"].size(); ++i)
+        expand(node["children"][i], file, path + "/children/" + std::to_string(i), depth + 1);
     }
   }
 };
@@ -378,7 +438,7 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
     errors.push_back({file, "/name", "expected a text (the scene's name), found " + jsonTypeName(doc["name"])});
   Parser p{assetDir, errors, {}};
   json& objs = doc["objects"];
-  for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], file, "/objects/" + std::to_string(i));
+  for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], file, "/objects/" + std::to_string(i), 1);
   if (errors.size() != before) return nullptr;
   auto def = std::make_unique<SceneDef>();
   def->file = file;
@@ -390,6 +450,12 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
 // ---- instantiation ------------------------------------------------------------------------
 
 namespace {
+
+// A note the parser left on a definition (a component may carry a stray one of its own).
+std::string note(const json& d, const char* key, const std::string& otherwise) {
+  auto it = d.find(key);
+  return it != d.end() && it->is_string() ? it->get<std::string>() : otherwise;
+}
 
 struct Builder {
   Engine& e;
@@ -405,8 +471,8 @@ struct Builder {
 
   void object(const json& d, GameObject* parent) {
     if (!d.is_object()) return;  // reported by the parser
-    const std::string file = d.value("__file", "");
-    const std::string path = d.value("__path", "");
+    const std::string file = note(d, "__file", "");
+    const std::string path = note(d, "__path", "");
     ctx.file = file;
     auto err = [&](const std::string& key, const std::string& msg) { ctx.errors->push_back({file, path + key, msg}); };
     std::string name = "GameObject";
@@ -417,7 +483,7 @@ struct Builder {
     GameObject& o = e.createObject(name, parent ? parent : rootParent);
     if (!parent) roots.push_back(&o);
     const ObjectId savedRoot = ctx.prefabRoot;
-    if (d.value("__prefabRoot", false)) ctx.prefabRoot = o.id();
+    if (d.contains("__prefabRoot")) ctx.prefabRoot = o.id();
     if (d.contains("tag")) {
       if (d["tag"].is_string()) o.setTag(d["tag"].get<std::string>());
       else err("/tag", "expected a text, found " + jsonTypeName(d["tag"]));
@@ -435,7 +501,7 @@ struct Builder {
     }
     if (d.contains("scale")) {
       v = Vec3(1.0f);
-      if (d["scale"].is_number()) v = Vec3(d["scale"].get<float>());
+      if (jsonIsFloat(d["scale"])) v = Vec3(static_cast<float>(d["scale"].get<double>()));
       else Codec<Vec3>::load(v, d["scale"], ctx, path + "/scale");
       o.setLocalScale(v);
     }
@@ -460,8 +526,8 @@ struct Builder {
                              "a component needs \"type\": the name of a component type; found " + jsonTypeName(c)});
       return;
     }
-    const std::string file = c.value("__file", ctx.file);
-    const std::string path = c.value("__path", objPath + "/components/" + std::to_string(index));
+    const std::string file = note(c, "__file", ctx.file);
+    const std::string path = note(c, "__path", objPath + "/components/" + std::to_string(index));
     if (!c.contains("type") || !c["type"].is_string()) {
       ctx.errors->push_back({file, path, "a component needs \"type\": the name of a component type"});
       return;
@@ -479,8 +545,8 @@ struct Builder {
   void fields() {
     for (auto& [comp, c, root] : pending) {
       ctx.prefabRoot = root;
-      ctx.file = c->value("__file", "");
-      const std::string path = c->value("__path", "");
+      ctx.file = note(*c, "__file", "");
+      const std::string path = note(*c, "__path", "");
       if (c->contains("enabled")) {
         if ((*c)["enabled"].is_boolean()) comp->setEnabled((*c)["enabled"].get<bool>());
         else ctx.error(path + "/enabled", "expected true or false");
@@ -557,7 +623,7 @@ GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* pa
   json inst = {{"prefab", name}};
   Parser p{e.assetDir, errors, {}};
   const size_t before = errors.size();
-  p.expand(inst, def.file, "");
+  p.expand(inst, def.file, "", 1);
   if (errors.size() != before) return nullptr;
   def.objects = json::array({inst});
   std::vector<GameObject*> roots;

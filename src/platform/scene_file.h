@@ -12,6 +12,9 @@ namespace eng {
 
 class Engine;
 
+// Scene and prefab files larger than this are refused unread.
+inline constexpr size_t kMaxSceneFileBytes = 32u << 20;
+
 struct SceneDef {
   std::string file;
   std::string name;

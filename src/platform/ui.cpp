@@ -29,8 +29,8 @@ void Codec<Binding>::load(Binding& b, const json& j, LoadContext& ctx, const std
   Codec<ObjectRef>::load(b.target, j["target"], ctx, path + "/target");
   if (j.contains("arg")) {
     const json& a = j["arg"];
-    if (a.is_number_integer()) b.argKind = ArgKind::Int, b.i = a.get<int>(), b.f = static_cast<float>(b.i);
-    else if (a.is_number()) b.argKind = ArgKind::Float, b.f = a.get<float>();
+    if (a.is_number_integer() && jsonIsInt(a)) b.argKind = ArgKind::Int, b.i = static_cast<int>(a.get<long long>()), b.f = static_cast<float>(b.i);
+    else if (jsonIsFloat(a) && !a.is_number_integer()) b.argKind = ArgKind::Float, b.f = static_cast<float>(a.get<double>());
     else if (a.is_string()) b.argKind = ArgKind::Text, b.s = a.get<std::string>();
     else ctx.error(path + "/arg", "expected an integer, a number or a text");
   }
@@ -227,6 +227,21 @@ GameObject* Ui::hit(Vec2 p) {
     }
   });
   return top;
+}
+
+bool Ui::reachable(GameObject& o) {
+  // One captured reference keeps the std::function off the heap.
+  struct {
+    GameObject* o;
+    bool shown = false;
+    Rect2 r;
+  } q{&o};
+  forEachVisible([&q](const Visit& v) {
+    if (v.object == q.o) q.shown = true, q.r = v.rect;
+  });
+  const Vec2 c = q.r.center();
+  if (!q.shown || c.x < 0 || c.y < 0 || c.x > screenSize.x || c.y > screenSize.y) return false;
+  return hit(c) == &o;
 }
 
 Rect2 Ui::screenRect(GameObject& o) {

@@ -137,6 +137,9 @@ class Ui {
   void forEachVisible(const std::function<void(const Visit&)>& fn);
   // Topmost widget accepting pointers at a screen position.
   GameObject* hit(Vec2 screenPos);
+  // A pointer at the widget's centre would reach it: shown, on screen and not covered.
+  // Keys that stand in for a widget ask this first, so they are blocked as pointers are.
+  bool reachable(GameObject& o);
   Rect2 screenRect(GameObject& o);
 
  private:

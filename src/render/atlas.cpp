@@ -11,10 +11,12 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include "platform/jobs.h"
+
 namespace render {
 
 namespace {
-constexpr const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+constexpr const char* kFontFiles[2] = {EXC_FONT_DIR "/DejaVuSans.ttf", EXC_FONT_DIR "/DejaVuSans-Bold.ttf"};
 constexpr int kPad = 5;                        // distance field reach in pixels
 constexpr float kDistScale = 128.0f / kPad;    // stb's pixel_dist_scale
 constexpr uint32_t kExtraGlyphs[] = {0x2022, 0x2026, 0x2013, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2713, 0x2715, 0x20AC, 0x2122};
@@ -113,7 +115,13 @@ std::vector<IconDef> iconDefs() {
          const float arc = cut(ring(p, {0, 0}, 0.58f, 0.13f), polygon(p, {{0, 0}, {0.2f, 1}, {1, 1}, {1, 0.1f}}));
          return unite(arc, polygon(p, {{0.05f, 0.95f}, {0.5f, 0.58f}, {0.05f, 0.2f}}));
        }},
-      {"icon-lock", [](V2 p) { return unite(box(p, {0, -0.3f}, 0.6f, 0.45f, 0.08f), cut(ring(p, {0, 0.2f}, 0.38f, 0.11f), box(p, {0, -0.3f}, 1, 0.5f))); }},
+      {"icon-lock", [](V2 p) {
+         // A padlock: shackle over a body with a keyhole cut through it.
+         const float body = box(p, {0, -0.3f}, 0.6f, 0.45f, 0.08f);
+         const float shackle = cut(ring(p, {0, 0.2f}, 0.38f, 0.11f), box(p, {0, -0.3f}, 1, 0.5f));
+         const float keyhole = unite(circle(p, {0, -0.2f}, 0.12f), polygon(p, {{-0.06f, -0.25f}, {0.06f, -0.25f}, {0.1f, -0.55f}, {-0.1f, -0.55f}}));
+         return unite(cut(body, keyhole), shackle);
+       }},
       {"icon-star", star},
       {"icon-sound", [](V2 p) { return unite(speaker(p), arcs(p)); }},
       {"icon-mute", [](V2 p) { return unite(speaker(p), unite(segment(p, {0.2f, 0.35f}, {0.8f, -0.35f}, 0.09f), segment(p, {0.2f, -0.35f}, {0.8f, 0.35f}, 0.09f))); }},
@@ -256,7 +264,7 @@ FontGlyphs renderFont(int f) {
 bool Atlas::build(std::string& error) {
   pixels_.assign(static_cast<size_t>(kSize) * kSize, 0);
   const float inv = 1.0f / static_cast<float>(kSize);
-  auto bold = std::async(std::launch::async, renderFont, 1);
+  auto bold = eng::startJob([] { return renderFont(1); });
   FontGlyphs fonts[2] = {renderFont(0), bold.get()};
   for (int f = 0; f < 2; ++f) {
     if (!fonts[f].error.empty()) {

@@ -1,6 +1,8 @@
 #include "game/core/Preferences.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "platform/engine.h"
 
@@ -15,8 +17,9 @@ std::unique_ptr<Preferences>& slot() {
 
 Preferences& Preferences::Instance() {
   auto& s = slot();
-  if (!s) {
-    s.reset(new Preferences(eng::Engine::current().settings));
+  eng::Engine& e = eng::Engine::current();
+  if (!s || s->engine_ != e.serial()) {
+    s.reset(new Preferences(e.settings, e.serial()));
     s->Load();
   }
   return *s;
@@ -38,6 +41,17 @@ void Preferences::Save() {
   settings_.set("coins", _coins);
   settings_.set("rateUs", _rateUs);
   settings_.set("ads", _ads);
+  settings_.flush();
+}
+
+namespace {
+std::string starsKey(int level) { return "stars" + std::to_string(level); }
+}  // namespace
+
+int Preferences::BestStars(int level) const { return std::clamp(settings_.get(starsKey(level), 0), 0, 3); }
+
+void Preferences::BestStars(int level, int stars) {
+  settings_.set(starsKey(level), std::clamp(stars, 0, 3));
   settings_.flush();
 }
 

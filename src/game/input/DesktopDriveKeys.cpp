@@ -1,92 +1,87 @@
 #include "game/input/DesktopDriveKeys.h"
 
 #include "game/core/GameManager.h"
-#include "game/input/keyboardControls.h"
+#include "platform/keymap.h"
 #include "platform/ui.h"
 
 namespace game {
 
 namespace {
-using eng::Key;
-using Cmd = void (keyboardControls::*)();
+using eng::KeyAction;
 
-struct Binding {
-  Key a, b;
-  Cmd down, up;
+struct DriveKey {
+  KeyAction action;
+  const char* button;
 };
-const Binding kDrive[] = {
-    {Key::Up, Key::W, &keyboardControls::raceButtonDown, &keyboardControls::raceButtonup},
-    {Key::Down, Key::S, &keyboardControls::reverseButtonDown, &keyboardControls::reverseButtomup},
-    {Key::Left, Key::A, &keyboardControls::leftButtonDown, &keyboardControls::leftButtomup},
-    {Key::Right, Key::D, &keyboardControls::rightButtonDown, &keyboardControls::rightButtomup},
-    {Key::Space, Key::None, &keyboardControls::brakeButtonDown, &keyboardControls::brakeButtomup},
+const DriveKey kDrive[] = {
+    {KeyAction::DriveForward, "DriveCanvas/Throttle"}, {KeyAction::DriveReverse, "DriveCanvas/Reverse"},
+    {KeyAction::SteerLeft, "DriveCanvas/Left"},        {KeyAction::SteerRight, "DriveCanvas/Right"},
+    {KeyAction::Brake, "DriveCanvas/Brake"},
 };
 
 struct SliderKeys {
   const char* slider;
-  Key up, down;
+  KeyAction up, down;
   float DesktopDriveKeys::*rate;
 };
 const SliderKeys kSliders[] = {
-    {"SliderToolBase", Key::U, Key::J, &DesktopDriveKeys::baseRate},
-    {"SliderToolMiddle", Key::I, Key::K, &DesktopDriveKeys::middleRate},
-    {"SliderToolTop", Key::O, Key::L, &DesktopDriveKeys::topRate},
+    {"SliderToolBase", KeyAction::SwingRight, KeyAction::SwingLeft, &DesktopDriveKeys::baseRate},
+    {"SliderToolMiddle", KeyAction::BoomUp, KeyAction::BoomDown, &DesktopDriveKeys::middleRate},
+    {"SliderToolTop", KeyAction::BucketTip, KeyAction::BucketScoop, &DesktopDriveKeys::topRate},
 };
 
-// Keys act through the same buttons a finger presses, so a hidden or locked one does nothing.
-void clickButton(eng::Engine& e, const char* name) {
-  if (eng::GameObject* b = e.find(name)) e.ui->click(*b);
-}
-void clickChild(eng::Engine& e, eng::GameObject& parent, const char* path) {
-  if (eng::GameObject* b = parent.findChild(path)) e.ui->click(*b);
+// "DriveCanvas/Left": a root object by name, then a child path.
+eng::GameObject* widget(eng::Engine& e, const char* path) {
+  std::string_view p(path);
+  const size_t slash = p.find('/');
+  eng::GameObject* root = e.find(p.substr(0, slash));
+  if (!root || slash == std::string_view::npos) return root;
+  return root->findChild(p.substr(slash + 1));
 }
 
-bool driveCanvasShown(eng::Engine& e) {
-  eng::GameObject* o = e.find("DriveCanvas");
-  auto* c = o ? o->getComponent<eng::Canvas>() : nullptr;
-  return !c || c->enabled();
+void clickIfReachable(eng::Engine& e, eng::GameObject* b) {
+  if (b && e.ui->reachable(*b)) e.ui->click(*b);
 }
 }  // namespace
 
 void DesktopDriveKeys::update() {
   eng::Engine& e = engine();
   const eng::Input& in = e.input;
-  auto* controls = gameObject().getComponent<keyboardControls>();
-  if (!controls) controls = e.findObjectOfType<keyboardControls>();
-  if (controls) {
-    // A hidden button cannot be pressed, but a held one can always be let go.
-    const bool shown = driveCanvasShown(e);
-    for (const Binding& k : kDrive) {
-      const bool wentDown = in.getKeyDown(k.a) || in.getKeyDown(k.b);
-      const bool stillHeld = in.getKey(k.a) || in.getKey(k.b);
-      const bool wentUp = (in.getKeyUp(k.a) || in.getKeyUp(k.b)) && !stillHeld;
-      if (wentDown && shown) (controls->*k.down)();
-      if (wentUp) (controls->*k.up)();
+
+  // A covered or hidden button cannot be pressed, but a held one can always be let go.
+  for (size_t i = 0; i < std::size(kDrive); ++i) {
+    eng::GameObject* b = widget(e, kDrive[i].button);
+    if (!held_[i] && eng::actionDown(in, kDrive[i].action) && b && e.ui->reachable(*b)) held_[i] = e.ui->press(*b);
+    if (held_[i] && !eng::actionHeld(in, kDrive[i].action)) {
+      held_[i] = false;
+      if (b) e.ui->release(*b);
     }
   }
 
-  if (in.getKeyDown(Key::E)) clickButton(e, "Exacavator");
-  if (in.getKeyDown(Key::V)) clickButton(e, "CameraButton");
-  if (in.getKeyDown(Key::H)) clickButton(e, "HelpButton");
-  // Escape is back: it closes the open pause or help window, or else pauses.
-  // A result or settings window stays until one of its own buttons is chosen.
-  const bool modal = e.find("LevelComplete") || e.find("FinalComplete") || e.find("LevelFailed") || e.find("SettingsDialog");
-  if (in.getKeyDown(Key::Escape) && !modal) {
-    if (eng::GameObject* d = e.find("PauseDialog"))
-      clickChild(e, *d, "Window/ResumeButton");
-    else if (eng::GameObject* h = e.find("Instruction_Panel"))
-      clickChild(e, *h, "Window/GotItButton");
+  if (eng::actionDown(in, KeyAction::ArmPanel)) clickIfReachable(e, e.find("Exacavator"));
+  if (eng::actionDown(in, KeyAction::Camera)) clickIfReachable(e, e.find("CameraButton"));
+  if (eng::actionDown(in, KeyAction::Help)) clickIfReachable(e, e.find("HelpButton"));
+  // Escape is back: it closes the open pause or help window, or else pauses. Under a
+  // result or settings window none of these can be reached, so it does nothing there.
+  if (eng::actionDown(in, KeyAction::Pause)) {
+    eng::GameObject* resume = e.find("PauseDialog") ? widget(e, "PauseDialog/Window/ResumeButton") : nullptr;
+    eng::GameObject* gotIt = e.find("Instruction_Panel") ? widget(e, "Instruction_Panel/Window/GotItButton") : nullptr;
+    if (resume && e.ui->reachable(*resume))
+      e.ui->click(*resume);
+    else if (gotIt && e.ui->reachable(*gotIt))
+      e.ui->click(*gotIt);
     else
-      clickButton(e, "PauseButton");
+      clickIfReachable(e, e.find("PauseButton"));
   }
 
   if (!GameManager::Instance().isEnableExacavatorControls) return;
   const float dt = e.time.unscaledDeltaTime();
   for (const SliderKeys& k : kSliders) {
-    const float dir = (in.getKey(k.up) ? 1.0f : 0.0f) - (in.getKey(k.down) ? 1.0f : 0.0f);
+    const float dir = (eng::actionHeld(in, k.up) ? 1.0f : 0.0f) - (eng::actionHeld(in, k.down) ? 1.0f : 0.0f);
     if (dir == 0) continue;
-    if (eng::GameObject* o = e.find(k.slider))
-      if (auto* s = o->getComponent<eng::Slider>()) s->setValue(s->value() + dir * this->*k.rate * dt);
+    eng::GameObject* o = e.find(k.slider);
+    auto* s = o ? o->getComponent<eng::Slider>() : nullptr;
+    if (s && s->interactable && e.ui->reachable(*o)) s->setValue(s->value() + dir * this->*k.rate * dt);
   }
 }
 

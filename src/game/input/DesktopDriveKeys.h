@@ -3,12 +3,11 @@
 
 namespace game {
 
-class keyboardControls;
-
-// Desktop stand-in for the touch screen: arrows / WASD press and release the same
-// commands as the on-screen driving buttons (space brakes); U/J, I/K and O/L drag
-// the base, middle and top sliders while the arm panel is open; E presses the
-// "Exacavator" button.
+// Desktop stand-in for the touch screen, with the keys of the one keymap
+// (platform/keymap.h): driving keys press and release the on-screen driving
+// buttons, the arm keys drag the three sliders, and E, V, H and Escape press the
+// buttons they name. A key acts only where a pointer could: on a widget that is
+// shown and not covered by a dialog.
 class DesktopDriveKeys : public eng::Component {
  public:
   float baseRate = 60;    // slider units per second of real time
@@ -17,6 +16,9 @@ class DesktopDriveKeys : public eng::Component {
 
   void update() override;
   static void describe(eng::TypeBuilder<DesktopDriveKeys>& b);
+
+ private:
+  bool held_[5] = {};  // driving buttons this component pressed and has not let go
 };
 
 }  // namespace game

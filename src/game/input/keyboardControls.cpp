@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/GameManager.h"
+#include "platform/keymap.h"
 
 namespace game {
 
@@ -66,9 +67,9 @@ void keyboardControls::update() {
   }
 
   in->rearBrakeOn = brake;
-  in->restartBike = e.input.getKey(eng::Key::R);
-  in->fullRestartBike = e.input.getKey(eng::Key::RightShift);
-  in->reverse = e.input.getKeyDown(eng::Key::C);
+  in->restartBike = eng::actionHeld(e.input, eng::KeyAction::SetBack);
+  in->fullRestartBike = eng::actionHeld(e.input, eng::KeyAction::SetBackToStart);
+  in->reverse = eng::actionDown(e.input, eng::KeyAction::ReverseFlag);
 }
 
 void keyboardControls::describe(eng::TypeBuilder<keyboardControls>& b) {

@@ -79,7 +79,8 @@ void Level_Data::fields(eng::RecordFields<Level_Data>& f) {
       .field("Objective", &Level_Data::Objective)
       .field("isTimeBased", &Level_Data::isTimeBased)
       .field("LevelTime", &Level_Data::LevelTime)
-      .field("Instruction", &Level_Data::Instruction);
+      .field("Instruction", &Level_Data::Instruction)
+      .field("ParTime", &Level_Data::ParTime);
 }
 
 void Game_Dialogues::fields(eng::RecordFields<Game_Dialogues>& f) {
@@ -91,7 +92,12 @@ void Game_Dialogues::fields(eng::RecordFields<Game_Dialogues>& f) {
       .field("LoadingScreen", &Game_Dialogues::LoadingScreen)
       .field("Timer", &Game_Dialogues::Timer)
       .field("Timer_txt", &Game_Dialogues::Timer_txt)
-      .field("InstructionText", &Game_Dialogues::InstructionText);
+      .field("InstructionText", &Game_Dialogues::InstructionText)
+      .field("LevelCompleteText", &Game_Dialogues::LevelCompleteText)
+      .field("FinalCompleteText", &Game_Dialogues::FinalCompleteText)
+      .field("LevelFailedText", &Game_Dialogues::LevelFailedText)
+      .field("LevelCompleteStars", &Game_Dialogues::LevelCompleteStars)
+      .field("FinalCompleteStars", &Game_Dialogues::FinalCompleteStars);
 }
 
 void SFX_Objects::fields(eng::RecordFields<SFX_Objects>& f) {
@@ -206,6 +212,7 @@ void LevelManager::start() {
   if (const std::string why = startProblem(); !why.empty()) return fault(why);
   const Level_Data& r = Levels[static_cast<size_t>(Current - 1)];
 
+  startTime_ = engine().time.time();
   isTimerEnabled = r.isTimeBased;
   Game_Elements.Timer->setActive(isTimerEnabled);
   SpawnPlayer();
@@ -384,6 +391,7 @@ void LevelManager::GameTimer() {
     setActive(SFX_Elements.CoundDownSFX, true, "CoundDownSFX");
   } else if (LevelTime == 0 && !gm.lost() && Objectives >= 1) {
     gm.GameStatus = "Loose";
+    lossReason_ = LossReason::TimeOut;
     setActive(SFX_Elements.CoundDownSFX, false, "CoundDownSFX");
     OnLevelCheck();
   }
@@ -407,21 +415,57 @@ void LevelManager::OnLevelCheck() {
   startSequence(OnLevelStatus());
 }
 
+// Only the hazard sends "OnLevelCheck" by name; a loss it brings is a pit.
+void LevelManager::hazardCheck() {
+  if (GameManager::Instance().lost() && lossReason_ == LossReason::None) lossReason_ = LossReason::Pit;
+  OnLevelCheck();
+}
+
+// "OnLevelStatus" by name comes from the truck's delivery (a win) and the bucket's wrong tip.
+eng::Task LevelManager::statusCommand() {
+  if (GameManager::Instance().lost() && lossReason_ == LossReason::None) lossReason_ = LossReason::WrongTip;
+  return OnLevelStatus();
+}
+
 eng::Task LevelManager::OnLevelStatus() {
+  if (endTime_ < 0) endTime_ = engine().time.time();
   co_await eng::waitSeconds(kOutcomeDelay);
   if (faulted_) co_return;  // the menu is loading; no dialog, no frozen time
   cancelInvoke();
   setActive(SFX_Elements.CoundDownSFX, false, "CoundDownSFX");
   const eng::ObjectRef* dialog;
-  if (GameManager::Instance().lost()) {
+  const bool won = !GameManager::Instance().lost();
+  if (!won) {
     dialog = &Game_Elements.LevelFailed;
   } else {
     UpdateLevel();
     dialog = Current == static_cast<int>(Levels.size()) ? &Game_Elements.FinalComplete : &Game_Elements.LevelComplete;
   }
+  showResult(won);
   setActive(*dialog, true, "the result dialog");
   AdsHandler::Instance().ShowInterstitialAds();
   engine().setTimeScale(0);
+}
+
+void LevelManager::showResult(bool won) {
+  const bool last = Current == static_cast<int>(Levels.size());
+  if (!won) {
+    if (eng::Text* t = Game_Elements.LevelFailedText.get()) t->setText(lossReport(lossReason_));
+    return;
+  }
+  const Level_Data* r = record();
+  if (!r) return;
+  const double took = elapsed();
+  stars_ = starsFor(took, r->ParTime);
+  Preferences& p = Preferences::Instance();
+  const int best = p.BestStars(Current);
+  if (stars_ > best) p.BestStars(Current, stars_);
+  if (eng::Text* t = (last ? Game_Elements.FinalCompleteText : Game_Elements.LevelCompleteText).get())
+    t->setText(winReport(took, r->ParTime, stars_, best));
+  if (eng::GameObject* row = (last ? Game_Elements.FinalCompleteStars : Game_Elements.LevelCompleteStars).get())
+    for (size_t k = 0; k < row->childCount(); ++k)
+      if (auto* im = row->child(k)->getComponent<eng::Image>())
+        im->color = static_cast<int>(k) < stars_ ? eng::Color{1.0f, 0.83f, 0.28f, 1} : eng::Color{1, 1, 1, 0.18f};
 }
 
 void LevelManager::UpdateLevel() {
@@ -527,8 +571,8 @@ void LevelManager::describe(eng::TypeBuilder<LevelManager>& b) {
       .command("exacavatorControls", &LevelManager::exacavatorControls)
       .command("disable", &LevelManager::disable)
       .command("alertForPickingSand", &LevelManager::alertForPickingSand)
-      .command("OnLevelCheck", &LevelManager::OnLevelCheck)
-      .command("OnLevelStatus", &LevelManager::OnLevelStatus)
+      .command("OnLevelCheck", &LevelManager::hazardCheck)
+      .command("OnLevelStatus", &LevelManager::statusCommand)
       .command("GameTimer", &LevelManager::GameTimer)
       .command("NextLevel", &LevelManager::NextLevel)
       .command("RetryLevel", &LevelManager::RetryLevel)

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/level/LevelResult.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/render_model.h"
@@ -21,6 +22,7 @@ struct Level_Data {
   bool isTimeBased = false;
   float LevelTime = 0;  // whole seconds
   std::string Instruction;
+  float ParTime = 0;  // seconds; a win within it earns three stars
   static void fields(eng::RecordFields<Level_Data>& f);
 };
 
@@ -35,6 +37,12 @@ struct Game_Dialogues {
   eng::ObjectRef Timer;
   eng::Ref<eng::Text> Timer_txt;
   eng::Ref<eng::Text> InstructionText;
+  // Optional: the result dialogs' texts (why, time taken) and star rows (children are the stars).
+  eng::Ref<eng::Text> LevelCompleteText;
+  eng::Ref<eng::Text> FinalCompleteText;
+  eng::Ref<eng::Text> LevelFailedText;
+  eng::ObjectRef LevelCompleteStars;
+  eng::ObjectRef FinalCompleteStars;
   static void fields(eng::RecordFields<Game_Dialogues>& f);
 };
 
@@ -106,6 +114,10 @@ class LevelManager : public eng::Component {
   int lastPromptIndex() const { return temp; }
   eng::GameObject* crane() const { return craneObj.get(); }
   eng::GameObject* driveCamera() const { return driveCameraObj.get(); }
+  // Why the level was lost (None while it is not), the game time it took, the stars a win earned.
+  LossReason lossReason() const { return lossReason_; }
+  double elapsed() const { return (endTime_ >= 0 ? endTime_ : engine().time.time()) - startTime_; }
+  int stars() const { return stars_; }
   // True once a fault sent the player back to the main menu.
   bool faulted() const { return faulted_; }
 
@@ -120,6 +132,10 @@ class LevelManager : public eng::Component {
  private:
   void GameTimer();
   eng::Task OnLevelStatus();
+  // The by-name entry points of the hazard and the bucket: they note why before the outcome.
+  void hazardCheck();
+  eng::Task statusCommand();
+  void showResult(bool won);
   void UpdateLevel();
   void disable();
   void SpawnPlayer();
@@ -150,6 +166,9 @@ class LevelManager : public eng::Component {
   eng::ObjectRef craneObj;
   eng::ObjectRef driveCameraObj;
   bool faulted_ = false;
+  LossReason lossReason_ = LossReason::None;
+  double startTime_ = 0, endTime_ = -1;
+  int stars_ = 0;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@ namespace game {
 void LevelSelect::start() {
   if (FillBar) FillBar->setValue(0);
   lockLevels();
+  showProgress();
   auto& gm = GameManager::Instance();
   gm.donewithDroping = false;
   gm.isEnableExacavatorControls = false;
@@ -20,6 +21,25 @@ void LevelSelect::lockLevels() {
     const int unlocked = Preferences::Instance().Level();
     if (static_cast<long>(i) >= unlocked && Locked)
       if (eng::Button* b = LevelButtons[i].get()) b->interactable = false;
+  }
+}
+
+void LevelSelect::showProgress() {
+  Preferences& p = Preferences::Instance();
+  for (size_t i = 0; i < LevelButtons.size(); ++i) {
+    eng::Button* b = LevelButtons[i].get();
+    if (!b) continue;
+    eng::GameObject& o = b->gameObject();
+    const int level = static_cast<int>(i) + 1;
+    const bool locked = Locked && level > p.Level();
+    if (eng::GameObject* lock = o.findChild("Lock")) lock->setActive(locked);
+    if (eng::GameObject* label = o.findChild("Label")) label->setActive(!locked);
+    eng::GameObject* stars = o.findChild("Stars");
+    if (!stars) continue;
+    stars->setActive(!locked);
+    const int best = locked ? 0 : p.BestStars(level);
+    for (size_t k = 0; k < stars->childCount(); ++k)
+      if (auto* im = stars->child(k)->getComponent<eng::Image>()) im->color = static_cast<int>(k) < best ? StarOn : StarOff;
   }
 }
 
@@ -45,6 +65,8 @@ void LevelSelect::describe(eng::TypeBuilder<LevelSelect>& b) {
       .field("Locked", &LevelSelect::Locked)
       .field("LevelButtons", &LevelSelect::LevelButtons)
       .field("FillBar", &LevelSelect::FillBar)
+      .field("StarOn", &LevelSelect::StarOn)
+      .field("StarOff", &LevelSelect::StarOff)
       .command("PlayLevel", &LevelSelect::PlayLevel)
       .command("BackBtn", &LevelSelect::BackBtn)
       .command("GameQuit", &LevelSelect::GameQuit);

@@ -13,6 +13,10 @@ class LevelSelect : public eng::Component {
   bool Locked = false;
   std::vector<eng::Ref<eng::Button>> LevelButtons;  // entry i is level i + 1
   eng::Ref<eng::Slider> FillBar;
+  // Each button's "Stars/Star0..2" light up to the level's best rating; "Lock" shows on locked
+  // buttons in place of the number ("Label").
+  eng::Color StarOn{1.0f, 0.83f, 0.28f, 1};
+  eng::Color StarOff{1, 1, 1, 0.22f};
 
   void start() override;
 
@@ -24,6 +28,7 @@ class LevelSelect : public eng::Component {
 
  private:
   void lockLevels();
+  void showProgress();
   eng::Task LevelStart();
 };
 

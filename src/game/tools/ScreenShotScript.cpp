@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/keymap.h"
+#include "platform/number_text.h"
+
 namespace game {
 
 namespace {
@@ -19,8 +22,8 @@ void ScreenShotScript::logNumber(const char* prefix, double v) {
   char buf[96];
   const size_t n = std::strlen(prefix);
   std::memcpy(buf, prefix, n);
-  auto r = std::to_chars(buf + n, buf + sizeof buf, static_cast<float>(v));
-  engine().log.debug(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  char* end = eng::shortestText(buf + n, buf + sizeof buf, static_cast<float>(v));
+  engine().log.debug(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 void ScreenShotScript::start() { imageName = engine().settings.get("ImageName", 0); }
@@ -28,9 +31,11 @@ void ScreenShotScript::start() { imageName = engine().settings.get("ImageName", 
 void ScreenShotScript::fixedUpdate() {
   eng::Input& in = engine().input;
   in.cursorLocked = LockCurser;
-  if (in.getKeyUp(eng::Key::F)) TakeScreenShot();
-  if (in.getKeyUp(eng::Key::I)) StartRecording = true;
-  if (in.getKeyUp(eng::Key::O)) {
+  // Its keys come from the one keymap, away from every game key (the arm works on I and O).
+  // The shot key is handled in update() only: key edges last a whole frame, so every
+  // physics step of that frame would see the same release and take another full-size shot.
+  if (in.getKeyUp(eng::keyFor(eng::KeyAction::TimedShotsStart))) StartRecording = true;
+  if (in.getKeyUp(eng::keyFor(eng::KeyAction::TimedShotsStop))) {
     StartRecording = false;
     cancelInvoke("TakeScreenShot");
   }
@@ -45,8 +50,8 @@ void ScreenShotScript::fixedUpdate() {
 void ScreenShotScript::update() {
   eng::Engine& e = engine();
   if (AllowMovement) freeCamera();
-  if (e.input.getKeyUp(eng::Key::F)) TakeScreenShot();
-  if (e.input.getKeyUp(eng::Key::P)) {
+  if (e.input.getKeyUp(eng::keyFor(eng::KeyAction::Screenshot))) TakeScreenShot();
+  if (e.input.getKeyUp(eng::keyFor(eng::KeyAction::FreezeTime))) {
     if (paused) {
       paused = false;
       e.setTimeScale(1);

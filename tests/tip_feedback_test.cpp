@@ -1,0 +1,93 @@
+// A tip that misses says why on screen, in the real gameplay scene, through the
+// buttons and sliders a player uses; a tip that lands still counts as before.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/script.h"
+#include "app/session.h"
+#include "game/core/GameManager.h"
+#include "platform/ui.h"
+
+namespace {
+
+// Picks the level's load at D0, then works the arm at D1 as `rest` says.
+std::string afterPick(int level, const std::string& rest) {
+  return "0 level " + std::to_string(level) +
+         "\n0.3 drive D0\n0.4 click Exacavator\n0.5 slider SliderToolBase 0\n0.6 slider SliderToolTop 0\n"
+         "0.7 slider SliderToolMiddle 10\n0.9 expect-active D1 1\n1.0 drive D1\n1.1 click Exacavator\n" +
+         rest;
+}
+
+TEST(TipFeedback, AMissSaysWhyAndLosesNothing) {
+  struct Case {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"bucket high above the drop area",
+       afterPick(1, "1.2 slider SliderToolMiddle 50\n1.3 slider SliderToolTop 85\n2.2 expect-text TipHintText Tipped in the "
+                    "air: bring the bucket over the drop area first\n2.2 expect-active D1 1\n"
+                    // Lowered over the pad, the same tip counts and wins.
+                    "2.3 slider SliderToolTop 40\n2.4 slider SliderToolMiddle 0\n2.5 slider SliderToolTop 85\n"
+                    "3.0 expect-active LevelComplete 1\n")},
+      {"drop area out of reach",
+       afterPick(1, "1.2 teleport Crane SpawnPoint\n1.3 slider SliderToolTop 85\n2.2 expect-text TipHintText Out of reach: "
+                    "drive closer to the drop area\n2.2 expect-active LevelFailed 0\n")},
+      {"bucket high above the truck",
+       afterPick(3, "1.2 slider SliderToolMiddle 50\n1.3 slider SliderToolTop 85\n2.2 expect-text TipHintText Tipped in the "
+                    "air: bring the bucket over the truck's bed first\n2.2 expect-active LevelFailed 0\n"
+                    "2.2 expect-active Crane 1\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game::GameManager::resetForTests();
+    app::Options o;
+    o.headless = true;
+    o.dataDir = (std::filesystem::temp_directory_path() / "excavator-tip-feedback").string();
+    app::Session s(o);
+    s.engine().log.quiet = true;
+    ASSERT_TRUE(s.start());
+    app::Script script;
+    std::string err;
+    ASSERT_TRUE(script.parse(c.script, "tip.script", err)) << err;
+    bool ok = true;
+    for (int f = 0; f < 60 * 60 && ok && !script.finished(); ++f) {
+      ok = script.advance(s.engine(), err);
+      s.step(1.0 / 60);
+    }
+    EXPECT_TRUE(ok) << err;
+    EXPECT_TRUE(script.finished());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bucket slider's marks sit where the bucket rules start scooping (below 20) and tipping (above 60).
+TEST(TipFeedback, BucketSliderMarksSitAtTheThresholds) {
+  game::GameManager::resetForTests();
+  app::Options o;
+  o.headless = true;
+  o.level = 1;
+  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-tip-feedback").string();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  s.engine().loadScene(2);
+  s.step(1.0 / 60);
+  eng::GameObject* top = s.engine().find("SliderToolTop");
+  ASSERT_NE(top, nullptr);
+  auto* slider = top->getComponent<eng::Slider>();
+  for (auto [mark, value] : {std::pair{"ScoopMark", 20.0f}, {"TipMark", 60.0f}}) {
+    eng::GameObject* m = top->findChild(mark);
+    ASSERT_NE(m, nullptr) << mark;
+    auto* r = m->getComponent<eng::RectTransform>();
+    const float at = (value - slider->minValue) / (slider->maxValue - slider->minValue);
+    EXPECT_FLOAT_EQ(r->anchorMin.x, at) << mark;
+    EXPECT_FLOAT_EQ(r->anchorMax.x, at) << mark;
+  }
+}
+
+}  // namespace
