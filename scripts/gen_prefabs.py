@@ -241,7 +241,7 @@ EXCAVATOR_DRIVE = {
     "turnRate": 28,           # skid steer at full lock: a little over 12 s for a full circle
     "turnAcceleration": 45,   # 0.6 s to wind up a turn and as long to stop one: no instant pivots
     "grip": 14,               # tracks barely slide sideways
-    "pitchPerAcceleration": 0.9,  # the house nods a degree or two as it starts and stops
+    "pitchPerAcceleration": 0.15, # the house nods as it starts and stops; more dips the carried bucket into the pile
     "tiltProbe": [1.15, 1.9], # the track centres and the ends of their ground contact
     "tiltNode": "~/Chassis",
 }
@@ -445,9 +445,10 @@ def pile(kind, pos, name=None):
     name = name or ("SandPile" if kind == "sand" else "BrickPile")
     if kind == "sand":
         return obj(name, tag="sand", pos=pos, comps=[
-            box_collider((2.4, 1.45, 2.4), center=(0, 0.725, 0), layer="Pile", shape="Cylinder"),
+            # Low enough that the bucket carried at the travel pose clears it.
+            box_collider((2.4, 1.2, 2.4), center=(0, 0.6, 0), layer="Pile", shape="Cylinder"),
             {"type": "PileHeap", "heap": "~/%s/SandMound" % name, "dust": "~/%s/Dust" % name},
-        ], children=[obj("SandMound", pos=(0, 0.75, 0), scale=(3.8, 1.5, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
+        ], children=[obj("SandMound", pos=(0, 0.625, 0), scale=(3.8, 1.25, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
                      obj("SandSpill", pos=(1.6, 0.12, -1.1), scale=(1.4, 0.3, 1.1), comps=[mesh("mound", "#cfa862", "sand", shadows=False)]),
                      obj("Dust", pos=(0, 1.3, 0), comps=[{"type": "ParticleSystem", "burst": 24, "duration": 0.3, "lifetime": 0.9,
                                                          "speed": 1.8, "size": 0.35, "gravity": 2, "color": "#e0c48acc", "endColor": "#e0c48a00"}])])
