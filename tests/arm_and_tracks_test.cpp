@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "excavator_fixture.h"
 #include "game/excavator/TexturePan.h"
 #include "game/excavator/craneControls.h"

@@ -120,6 +120,8 @@ void Audio::update(eng::Engine& e) {
   d.takeClips();
   if (!d.buffersReady()) return;
 
+  // The sound setting: everything goes through the listener.
+  alListenerf(AL_GAIN, e.soundOn ? 1.0f : 0.0f);
   // The listener is the shown camera. OpenAL is right-handed: flip Z.
   if (eng::Camera* cam = eng::Camera::main(e)) {
     const eng::Vec3 p = cam->gameObject().position();
