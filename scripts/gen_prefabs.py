@@ -240,13 +240,33 @@ def beacon(color, size=6.0):
                  ] + posts)
 
 
+# The dig zone: the trigger sits just ahead of the work spot, so the excavator meets it only
+# about a metre before its centre reaches the spot, where the bucket already works the target.
+# It is narrow and shallow, so it is never entered from where the arm falls short and never
+# reaches the truck beside a truck spot (the truck is tagged "Player" too).
+ZONE_BACK, ZONE_FRONT, ZONE_WIDTH = 1.0, 3.0, 3.6
+FOOTPRINT = (2.8, 4.2)  # the excavator's body collider
+
+
+def stop_mark(color):
+    """Where to stop: the excavator's footprint painted where the zone stops it, a bar at its front."""
+    w, l = FOOTPRINT
+    c = ZONE_BACK - l / 2
+    edges = [("Front", (0, 0.07, c + l / 2), (w + 0.6, 0.03, 0.5)), ("Back", (0, 0.07, c - l / 2), (w, 0.03, 0.15)),
+             ("Left", (-w / 2, 0.07, c), (0.15, 0.03, l)), ("Right", (w / 2, 0.07, c), (0.15, 0.03, l))]
+    return obj("StopMark", children=[obj("Stop" + name, pos=p, scale=sc, comps=[mesh("box", color, shadows=False, emission=0.6)])
+                                     for name, p, sc in edges])
+
+
 def dig_destination(name, spot, color="#31c46c"):
-    """A work spot: the excavator stops here and the arm reaches the target ahead of it.
-    The zone is longer across than along the approach so it never reaches the target's truck."""
+    """A work spot: the excavator stops on its mark and the arm reaches the target ahead of it."""
     pos, yaw = spot
+    depth = ZONE_FRONT - ZONE_BACK
     return obj(name, pos=pos, rot=(0, yaw, 0), active=False, comps=[{"type": "MinimapMarker", "color": color}], children=[
         beacon(color),
-        obj("Zone", comps=[box_collider((8, 4, 6), center=(0, 2, 0), layer="Zone", trigger=True, mask=["Vehicle"]),
+        stop_mark(color),
+        obj("Zone", comps=[box_collider((ZONE_WIDTH, 4, depth), center=(0, 2, ZONE_BACK + depth / 2), layer="Zone", trigger=True,
+                                        mask=["Vehicle"]),
                            {"type": "checkingStatus"}]),
     ])
 
@@ -259,14 +279,15 @@ def delivery_destination(name, spot, color="#2f8cff"):
     ], children=[beacon(color)])
 
 
-def drop_area(pos):
+def drop_area(pos, size=4.5):
+    h = size / 2
     return obj("DropArea", tag="bounds", pos=pos, comps=[
-        box_collider((4.5, 3, 4.5), center=(0, 1.5, 0), layer="DropArea", trigger=True, mask=["Bucket"]),
-    ], children=[obj("Pad", pos=(0, 0.03, 0), scale=(4.5, 0.06, 4.5), comps=[mesh("box", "#f2d43a", "concrete", shadows=False, emission=0.25)]),
-                 obj("Cross", pos=(0, 0.065, 0), rot=(0, 45, 0), scale=(0.35, 0.02, 5.2), comps=[mesh("box", "#2b2b2b", shadows=False)]),
-                 obj("Cross2", pos=(0, 0.065, 0), rot=(0, -45, 0), scale=(0.35, 0.02, 5.2), comps=[mesh("box", "#2b2b2b", shadows=False)])] +
-                [obj("Edge%d" % i, pos=p, rot=(0, r, 0), scale=(5.1, 0.25, 0.3), comps=[mesh("box", "#ffffff", "stripes", tiling=[4, 1])])
-                 for i, (p, r) in enumerate((((0, 0.12, 2.4), 0), ((0, 0.12, -2.4), 0), ((2.4, 0.12, 0), 90), ((-2.4, 0.12, 0), 90)))])
+        box_collider((size, 3, size), center=(0, 1.5, 0), layer="DropArea", trigger=True, mask=["Bucket"]),
+    ], children=[obj("Pad", pos=(0, 0.03, 0), scale=(size, 0.06, size), comps=[mesh("box", "#f2d43a", "concrete", shadows=False, emission=0.25)]),
+                 obj("Cross", pos=(0, 0.065, 0), rot=(0, 45, 0), scale=(0.35, 0.02, size * 1.15), comps=[mesh("box", "#2b2b2b", shadows=False)]),
+                 obj("Cross2", pos=(0, 0.065, 0), rot=(0, -45, 0), scale=(0.35, 0.02, size * 1.15), comps=[mesh("box", "#2b2b2b", shadows=False)])] +
+                [obj("Edge%d" % i, pos=p, rot=(0, r, 0), scale=(size + 0.6, 0.25, 0.3), comps=[mesh("box", "#ffffff", "stripes", tiling=[4, 1])])
+                 for i, (p, r) in enumerate((((0, 0.12, h + 0.15), 0), ((0, 0.12, -h - 0.15), 0), ((h + 0.15, 0.12, 0), 90), ((-h - 0.15, 0.12, 0), 90)))])
 
 
 def hazard(name, pos, size):
@@ -632,21 +653,73 @@ SITES = [  # ground colour per level
     "#8c7a5b", "#7f8a5a", "#9b8462", "#86765c", "#7c7f6a", "#a08a66", "#8a7d66", "#77705d"]
 
 
+# How each level opens and how hard it is. turn: the site's heading; opening: where the first
+# target lies from the excavator's starting heading (0 ahead, positive to the right, 180 behind);
+# pile: the drive to it; drop: the drop area's side; truck / deliver: how far the truck stands
+# aside and drives to its delivery point; pits: how many striped pits line the roads, pit: their
+# side. Drives get longer, drop areas narrower and pits more from level to level.
+LEVELS = {
+    1: dict(turn=0, opening=0, pile=16, drop=4.5, pits=0),
+    2: dict(turn=20, opening=-50, pile=22, drop=3.4, drop_at=(-17, 32), pits=1, pit=3.5),
+    3: dict(turn=-25, opening=90, pile=24, truck=17, deliver=30, pits=1, pit=3.5),
+    4: dict(turn=35, opening=180, pile=26, truck=18, deliver=34, pits=2, pit=3.5),
+    5: dict(turn=-15, opening=-120, pile=26, truck=17, deliver=36, pits=3, pit=3.5),
+    6: dict(turn=30, opening=45, pile=30, truck=19, deliver=38, pits=3, pit=4.0),
+    7: dict(turn=-30, opening=150, pile=32, truck=20, deliver=40, pits=4, pit=4.0),
+    8: dict(turn=10, opening=-90, pile=32, truck=20, deliver=42, pits=5, pit=4.5),
+}
+
+# Where the bucket works beside the excavator in level 1, so one stop serves the pile ahead
+# and the drop area: the swing joint sits this far right of and ahead of the body's centre,
+# and the bucket swung this far right works at this radius from it.
+SWING_PIVOT, SWING_RIGHT, SWING_RADIUS = (0.55, 1.2), 70.0, 4.8
+PIT_CLEAR = 5.5  # a pit's centre from every road the level needs
+
+
+def place_pits(count, size, routes, avoid):
+    """Pits beside the roads, alternating sides, spread along the longer drives."""
+    x0, x1, z0, z1 = YARD
+    out = []
+    k = 0
+    for frac in (0.5, 0.3, 0.7, 0.15, 0.85):
+        for a, b in sorted(routes, key=lambda ab: -math.hypot(ab[1][0] - ab[0][0], ab[1][2] - ab[0][2])):
+            if len(out) == count:
+                return out
+            dx, dz = b[0] - a[0], b[2] - a[2]
+            length = math.hypot(dx, dz)
+            if length < 12:
+                continue
+            ux, uz = dx / length, dz / length
+            side = 1 if k % 2 else -1
+            k += 1
+            off = PIT_CLEAR + size / 2 + 0.8
+            p = (a[0] + ux * length * frac + uz * off * side, 0, a[2] + uz * length * frac - ux * off * side)
+            if min(seg_dist(p, r0, r1) for r0, r1 in routes) < PIT_CLEAR + size / 2:
+                continue
+            if any(math.hypot(p[0] - q[0], p[2] - q[2]) < 7 + size / 2 for q in avoid + out):
+                continue
+            if not (x0 + 8 < p[0] < x1 - 8 and z0 + 8 < p[2] < z1 - 8):
+                continue
+            out.append(p)
+    assert len(out) == count, "only %d of %d pits fit" % (len(out), count)
+    return out
+
+
 def level(n):
+    L = LEVELS[n]
     spawn = (0, 0.05, 0)
     kids = []
     dests = []
     avoid = [spawn]
     sand_first = n in (1, 3, 5, 6, 8)
     load = "sand" if sand_first else "bricks"
-    # Sites turn by level so no two look alike.
-    turn = [0, 20, -25, 35, -15, 30, -30, 10][n - 1]
+    turn = L["turn"]
 
     def rot(p):
         a = math.radians(turn)
         return (p[0] * math.cos(a) + p[2] * math.sin(a), p[1], -p[0] * math.sin(a) + p[2] * math.cos(a))
 
-    pile_pos = rot((0, 0, 24 + n))
+    pile_pos = rot((0, 0, L["pile"]))
     kids.append(pile(load, pile_pos))
     spot0 = work(pile_pos, spawn)
     routes = [(spawn, spot0[0])]
@@ -655,27 +728,40 @@ def level(n):
     if load == "bricks":
         kids.append(brick_bars(pile_pos))
 
-    if n in (1, 2):
-        drop = rot((16, 0, 22)) if n == 1 else rot((-16, 0, 22))
+    if n == 1:
+        # The first dig: the drop area lies beside the pile, in reach from the same stop.
+        w, yaw = spot0
+        a = math.radians(yaw)
+        px, pz = SWING_PIVOT
+        r = math.radians(SWING_RIGHT)
+        lx, lz = px + SWING_RADIUS * math.sin(r), pz + SWING_RADIUS * math.cos(r)
+        drop = (w[0] + lx * math.cos(a) + lz * math.sin(a), 0, w[2] - lx * math.sin(a) + lz * math.cos(a))
+        kids.append(drop_area(drop, L["drop"]))
+        dests.append(dig_destination("D1", spot0))
+        avoid += [drop]
+    elif n == 2:
+        drop = rot((L["drop_at"][0], 0, L["drop_at"][1]))
         spot1 = work(drop, spot0[0])
-        kids.append(drop_area(drop))
+        kids.append(drop_area(drop, L["drop"]))
         routes.append((spot0[0], spot1[0]))
         dests.append(dig_destination("D1", spot1))
         avoid += [drop, spot1[0]]
     else:
         side = 1 if n % 2 else -1
-        tpos = rot((side * 17, 0, 26))
+        tpos = rot((side * L["truck"], 0, L["pile"] * 0.6))
         yaw = turn
         bed = bed_center(tpos, yaw)
         spot1 = work(bed, spot0[0])
         kids.append(truck_at(tpos, yaw))
         routes.append((spot0[0], spot1[0]))
         dests.append(dig_destination("D1", spot1, "#f0a020"))
-        deliver = rot((side * 17, 0, 66))
+        # Straight ahead of the truck, so it drives there without a turn.
+        deliver = rot((side * L["truck"], 0, L["pile"] * 0.6 + L["deliver"]))
         dests.append(delivery_destination("D2", deliver))
         avoid += [tpos, spot1[0], deliver]
+        routes.append((tpos, deliver))
         if n in (5, 8):
-            pile2 = rot((-side * 14, 0, 48))
+            pile2 = rot((-side * 15, 0, L["pile"] * 0.6 + L["deliver"] - 8))
             kids.append(pile("bricks", pile2))
             kids.append(brick_bars(pile2))
             spot3 = work(pile2, spawn)
@@ -685,17 +771,10 @@ def level(n):
             spot4 = work(bed2, spot3[0])
             dests.append(dig_destination("D4", spot4, "#f0a020"))
             avoid += [pile2, spot3[0], spot4[0]]
-        routes.append((tpos, deliver))
-        if n in (5, 8):
             routes += [(spawn, spot3[0]), (spot3[0], spot4[0])]
-        if n >= 5:
-            # Hazards beside the roads: keep to the track.
-            for i, (hx, hz) in enumerate(((side * 10, 42), (side * 8, 8), (side * 26, 50), (-side * 22, 20))):
-                hp = rot((hx, 0, hz))
-                clear = min(seg_dist(hp, a, b) for a, b in routes)
-                assert clear > 5.5, "level %d hazard %d is %.1f m from a road" % (n, i, clear)
-                kids.append(hazard("Hazard%d" % i, hp, (3.5, 2, 3.5)))
-    kids.insert(1, obj("SpawnPoint", pos=spawn, rot=(0, turn, 0)))
+    for i, hp in enumerate(place_pits(L["pits"], L.get("pit", 3.5), routes, avoid)):
+        kids.append(hazard("Hazard%d" % i, hp, (L["pit"], 2, L["pit"])))
+    kids.insert(1, obj("SpawnPoint", pos=spawn, rot=(0, turn - L["opening"], 0)))
     kids.append(obj("Destinations", children=dests))
     theme = THEMES[n]
     gate = (0, 0, YARD[2])

@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "excavator_fixture.h"
 #include "game/excavator/TexturePan.h"
 #include "game/excavator/craneControls.h"
@@ -28,10 +26,6 @@ class Arm : public World {
 
 TEST_F(Arm, SlidersSwingRaiseAndTipTheBucket) {
   ASSERT_NE(crane, nullptr);
-  for (float b : {0.f, 25.f, 40.f, 50.f}) {
-    const eng::Vec3 p = bucketAt(0, b, 0);
-    std::printf("middle %4.0f: bucket at (%5.2f, %5.2f, %5.2f)\n", b, p.x, p.y, p.z);
-  }
   // The base swings about the body's up axis, to the right for positive values.
   const eng::Vec3 ahead = bucketAt(0, 10, 0), right = bucketAt(90, 10, 0), left = bucketAt(-90, 10, 0);
   EXPECT_GT(ahead.z, 4.5f);

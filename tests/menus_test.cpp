@@ -42,6 +42,7 @@ class MenuWorld : public testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("menus_world_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     engine_ = std::make_unique<eng::Engine>(services);
+    engine_->log.quiet = true;
     const char* names[] = {"MainMenu", "Selection", "Gameplay"};
     for (int i = 0; i < 3; ++i) {
       const std::string file = (dir_ / (std::string(names[i]) + ".json")).string();

@@ -16,11 +16,12 @@ namespace {
 
 TEST(RenderSounds, EveryClipIsAudibleShortAndUnclipped) {
   const auto clips = render::synthesiseClips();
-  const char* names[] = {"music", "engine", "pickdrop", "complete", "failed", "countdown", "click"};
-  ASSERT_EQ(clips.size(), std::size(names));
+  // One clip for every name the scenes may ask for (--check holds them to that list).
+  const auto& names = eng::soundNames();
+  ASSERT_EQ(clips.size(), names.size());
   for (size_t i = 0; i < clips.size(); ++i) {
     SCOPED_TRACE(names[i]);
-    EXPECT_STREQ(clips[i].name, names[i]);
+    EXPECT_EQ(clips[i].name, names[i]);
     const auto& s = clips[i].samples;
     ASSERT_FALSE(s.empty());
     EXPECT_LT(s.size(), static_cast<size_t>(render::kSampleRate * 20));
@@ -41,6 +42,7 @@ TEST(RenderSounds, EveryClipIsAudibleShortAndUnclipped) {
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine.log.quiet = true;
     engine.settings.openInMemory();
     if (!audio.init(engine.log)) GTEST_SKIP() << "no OpenAL device (set ALSOFT_DRIVERS=null)";
     audio.waitUntilReady();

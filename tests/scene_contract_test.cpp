@@ -27,6 +27,47 @@ TEST(SceneContract, ShippedScenesPassTheCheck) {
   }
 }
 
+// A sound no clip answers would play nothing, and say so only when the moment comes.
+TEST(SceneContract, ASoundNameNoClipAnswersIsNamedByTheCheck) {
+  struct Case {
+    const char* object;
+    const char* field;   // in the object's first component of that type
+    const char* type;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"GameManager", "SFX_Elements", "LevelManager", "complete"},  // the jingle names the game once asked for
+      {"Background_SFX", "clip", "AudioSource", "musik"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    World w;
+    useShippedScenes(w);
+    std::ifstream in(w.e->buildScenes[2].file);
+    nlohmann::json scene = nlohmann::json::parse(in);
+    bool found = false;
+    for (auto& o : scene["objects"])
+      if (o.value("name", "") == c.object)
+        for (auto& comp : o["components"])
+          if (comp.value("type", "") == c.type && !found) {
+            if (std::string(c.field) == "SFX_Elements")
+              comp[c.field]["LevelCompleteSFX"] = c.value;
+            else
+              comp[c.field] = c.value;
+            found = true;
+          }
+    ASSERT_TRUE(found);
+    const std::string dir = ::testing::TempDir() + "sound-check";
+    std::filesystem::create_directories(dir);
+    const std::string copy = dir + "/gameplay.json";
+    std::ofstream(copy) << scene.dump(2);
+    auto errors = eng::checkScene(*w.e, copy, 2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find(std::string("sound named \"") + c.value + "\""), std::string::npos) << errors[0].text();
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST(SceneContract, ARenamedAlertIsNamedByTheCheck) {
   World w;
   useShippedScenes(w);

@@ -28,8 +28,9 @@ TEST(TipFeedback, AMissSaysWhyAndLosesNothing) {
       {"bucket high above the drop area",
        afterPick(1, "1.2 slider SliderToolMiddle 50\n1.3 slider SliderToolTop 85\n2.2 expect-text TipHintText Tipped in the "
                     "air: bring the bucket over the drop area first\n2.2 expect-active D1 1\n"
-                    // Lowered over the pad, the same tip counts and wins.
-                    "2.3 slider SliderToolTop 40\n2.4 slider SliderToolMiddle 0\n2.5 slider SliderToolTop 85\n"
+                    // Swung over the pad and lowered, the same tip counts and wins.
+                    "2.3 slider SliderToolTop 40\n2.35 slider SliderToolBase 70\n2.4 slider SliderToolMiddle 25\n"
+                    "2.5 slider SliderToolTop 85\n"
                     "3.0 expect-active LevelComplete 1\n")},
       {"drop area out of reach",
        afterPick(1, "1.2 teleport Crane SpawnPoint\n1.3 slider SliderToolTop 85\n2.2 expect-text TipHintText Out of reach: "

@@ -168,8 +168,11 @@ int runCheck(const Options& o) {
   for (auto& [file, idx] : files) {
     auto errors = eng::checkScene(e, file, idx);
     for (auto& err : errors) std::fprintf(stderr, "%s\n", err.text().c_str());
+    // Build-list scenes by their place in the asset folder, so every build and checkout prints the same.
+    const std::string root = e.assetDir + "/";
+    const bool inAssets = o.checkFiles.empty() && file.rfind(root, 0) == 0;
     if (errors.empty())
-      std::printf("ok: %s\n", file.c_str());
+      std::printf("ok: %s\n", inAssets ? file.c_str() + root.size() : file.c_str());
     else
       ++bad;
   }

@@ -1,6 +1,7 @@
 #include "platform/contract.h"
 
 #include "platform/engine.h"
+#include "platform/render_model.h"
 #include "platform/ui.h"
 
 namespace eng {
@@ -78,6 +79,17 @@ std::vector<LoadError> checkScene(Engine& e, const std::string& file, int buildI
       }
     }
   }
+  // Every sound a scene asks for must be one the audio output has: a wrong name plays
+  // nothing and says so only once the moment comes.
+  std::vector<std::string> sounds;
+  for (GameObject* o : all)
+    for (auto& c : o->components()) {
+      sounds.clear();
+      if (auto* a = dynamic_cast<const AudioSource*>(c.get())) sounds.push_back(a->clip);
+      for (auto read : Contract::get().soundReaders()) read(*c, sounds);
+      for (auto& n : sounds)
+        if (!n.empty() && !isSoundName(n)) errors.push_back({file, "", "object \"" + o->path() + "\" asks for a sound named \"" + n + "\", which no clip answers"});
+    }
   // Every widget binding must reach a component that answers it.
   for (GameObject* o : all)
     if (auto* b = o->getComponent<Button>()) {

@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class Component;
+
 struct ContractItem {
   enum Kind { Object, Tag, ObjectWithComponent, Command } kind;
   int scene;              // build index, or -1 for every scene
@@ -25,9 +27,15 @@ class Contract {
   // The object must carry a component that answers the command.
   void requireCommand(int scene, std::string object, std::string command, std::string why = "");
   const std::vector<ContractItem>& items() const { return items_; }
+  // Sound names a component asks for besides an AudioSource's clip (a field naming a
+  // clip to play later); the check holds them to the audio output's names.
+  using SoundReader = void (*)(const Component&, std::vector<std::string>& names);
+  void readSoundNames(SoundReader r) { soundReaders_.push_back(r); }
+  const std::vector<SoundReader>& soundReaders() const { return soundReaders_; }
 
  private:
   std::vector<ContractItem> items_;
+  std::vector<SoundReader> soundReaders_;
 };
 
 // Registers contract items from a static initialiser.

@@ -84,7 +84,7 @@ void taskFrameFree(void* p, std::size_t n) noexcept {
 void WaitSeconds::await_suspend(Task::Handle h) const noexcept {
   Engine& e = Engine::current();
   h.promise().wait = WaitKind::Seconds;
-  h.promise().dueNs = e.time.gameNs() + floatSecondsToNs(seconds);
+  h.promise().dueNs = e.time.scheduleNs() + floatSecondsToNs(seconds);
 }
 void WaitFrame::await_suspend(Task::Handle h) const noexcept {
   h.promise().wait = WaitKind::Frame;
@@ -624,7 +624,7 @@ void Engine::invoke(Component& c, std::string_view method, float delay, float pe
     log.error("Invoke: " + c.type_->name + " has no method " + std::string(method) + " without arguments");
     return;
   }
-  invocations_.push_back({c.id_, cmd, time.gameNs_ + floatSecondsToNs(std::max(0.0f, delay)),
+  invocations_.push_back({c.id_, cmd, time.scheduleNs() + floatSecondsToNs(std::max(0.0f, delay)),
                           period >= 0 ? std::max<int64_t>(1, floatSecondsToNs(period)) : -1, false});
 }
 
@@ -817,6 +817,7 @@ void Engine::frame(double realDelta) {
   time.deltaTime_ = static_cast<float>(unscaled * time.timeScale_);
   const int64_t dNs = toNs(unscaled * time.timeScale_);
   time.unscaledNs_ += toNs(unscaled);
+  time.aheadNs_ = dNs;
   services.tick(time.unscaledTime());
 
   // 1. input
@@ -837,6 +838,7 @@ void Engine::frame(double realDelta) {
   const int64_t stepNs = std::max<int64_t>(1000, floatSecondsToNs(time.fixedDeltaTime));
   const int64_t frameStartNs = time.gameNs_;
   time.accumulatorNs_ += dNs;
+  time.aheadNs_ = 0;  // from here on game time itself is this frame's (or a fixed tick's)
   int steps = 0;
   while (time.accumulatorNs_ >= stepNs && steps < time.maxFixedStepsPerFrame) {
     time.accumulatorNs_ -= stepNs;

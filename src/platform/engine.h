@@ -28,6 +28,10 @@ struct Time {
   double time() const { return static_cast<double>(gameNs_) * 1e-9; }
   double unscaledTime() const { return static_cast<double>(unscaledNs_) * 1e-9; }
   int64_t gameNs() const { return gameNs_; }
+  // "Now" for a wait or a timed invocation: before the fixed steps of a frame (input,
+  // start) game time still reads the previous frame's end, yet what is scheduled there
+  // runs at this frame's time, so that is where its period counts from.
+  int64_t scheduleNs() const { return gameNs_ + aheadNs_; }
   uint64_t frameCount() const { return frame_; }
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 1.0f / 3.0f;
@@ -39,6 +43,7 @@ struct Time {
   float timeScale_ = 1;
   float deltaTime_ = 0, unscaledDeltaTime_ = 0;
   int64_t gameNs_ = 0, unscaledNs_ = 0, accumulatorNs_ = 0;
+  int64_t aheadNs_ = 0;  // this frame's game-time step while it has not been taken yet
   uint64_t frame_ = 0;
   bool inFixedStep_ = false;
 };
@@ -114,6 +119,9 @@ class Engine {
   PhysicsHook* physics = nullptr;
   TraceHook* trace = nullptr;
   std::unique_ptr<Ui> ui;
+  // The player's sound setting, as the game last applied it: false silences everything
+  // the audio output plays (music, vehicles, one-shots, clicks). Kept across scenes.
+  bool soundOn = true;
   void setTimeScale(float v);
 
   // ---- objects -----------------------------------------------------------------

@@ -71,6 +71,17 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& b) {
 }
 EXC_COMPONENT(ParticleSystem)
 
+const std::vector<std::string_view>& soundNames() {
+  static const std::vector<std::string_view> names = {"music", "engine", "pickdrop", "level_complete", "level_failed", "countdown", "click"};
+  return names;
+}
+
+bool isSoundName(std::string_view name) {
+  for (std::string_view n : soundNames())
+    if (n == name) return true;
+  return false;
+}
+
 void AudioSource::play() {
   playing_ = true;
   ++plays;

@@ -87,6 +87,11 @@ class ParticleSystem : public Component {
 };
 
 // An audio source. The audio output reads `events` and the source state; headless, nothing plays.
+// Every sound name the audio output answers (it synthesises one clip for each).
+// `--check` holds every scene's sound names to this list.
+const std::vector<std::string_view>& soundNames();
+bool isSoundName(std::string_view name);
+
 class AudioSource : public Component {
  public:
   std::string clip;  // a sound name the audio output knows (synthesised at start)

@@ -1,19 +1,6 @@
 #pragma once
 // Sequences: coroutines owned by a component, resumed by the engine.
-// Emscripten's libc++ only ships <experimental/coroutine>, hence the shim.
-#if __has_include(<coroutine>)
-#include <coroutine>
-namespace eng::co {
-using std::coroutine_handle;
-using std::suspend_always;
-}  // namespace eng::co
-#else
-#include <experimental/coroutine>
-namespace eng::co {
-using std::experimental::coroutine_handle;
-using std::experimental::suspend_always;
-}  // namespace eng::co
-#endif
+#include "platform/coroutine.h"
 
 #include <cstddef>
 #include <cstdint>

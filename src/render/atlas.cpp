@@ -11,10 +11,12 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include "platform/jobs.h"
+
 namespace render {
 
 namespace {
-constexpr const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+constexpr const char* kFontFiles[2] = {EXC_FONT_DIR "/DejaVuSans.ttf", EXC_FONT_DIR "/DejaVuSans-Bold.ttf"};
 constexpr int kPad = 5;                        // distance field reach in pixels
 constexpr float kDistScale = 128.0f / kPad;    // stb's pixel_dist_scale
 constexpr uint32_t kExtraGlyphs[] = {0x2022, 0x2026, 0x2013, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2713, 0x2715, 0x20AC, 0x2122};
@@ -262,7 +264,7 @@ FontGlyphs renderFont(int f) {
 bool Atlas::build(std::string& error) {
   pixels_.assign(static_cast<size_t>(kSize) * kSize, 0);
   const float inv = 1.0f / static_cast<float>(kSize);
-  auto bold = std::async(std::launch::async, renderFont, 1);
+  auto bold = eng::startJob([] { return renderFont(1); });
   FontGlyphs fonts[2] = {renderFont(0), bold.get()};
   for (int f = 0; f < 2; ++f) {
     if (!fonts[f].error.empty()) {

@@ -2,7 +2,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,8 +11,10 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/jobs.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
+#include "render/sound_system.h"
 #include "render/sounds.h"
 
 namespace render {
@@ -21,17 +22,6 @@ namespace render {
 namespace {
 constexpr int kShotVoices = 8;
 
-// The ALSA library prints several lines when there is no sound card; the one message
-// of our own says it better. Its error handler is set through the loaded library, so
-// no build dependency on ALSA comes with it.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-void silenceAlsa() {
-  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-  if (!lib) return;
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(quietAlsa);
-  // Kept loaded: OpenAL uses the same library and the handler lives in it.
-}
 }  // namespace
 
 struct Audio::Impl {
@@ -99,7 +89,7 @@ bool Audio::init(eng::Log& log) {
   d_->log = &log;
   // OpenAL's own diagnostics would repeat what the one line below says.
   setenv("ALSOFT_LOGLEVEL", "0", 0);
-  silenceAlsa();
+  quietSoundSystem();
   d_->device = alcOpenDevice(nullptr);
   if (!d_->device) {
     log.warning("audio: no sound device; playing without sound");
@@ -118,7 +108,7 @@ bool Audio::init(eng::Log& log) {
   alGenSources(kShotVoices, d_->shotSources);
   for (ALuint s : d_->shotSources) alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
   // Synthesis takes a moment; the first frames do not wait for it.
-  d_->pending = std::async(std::launch::async, synthesiseClips);
+  d_->pending = eng::startJob(synthesiseClips);
   d_->voices.reserve(32);
   d_->sources.reserve(32);
   return true;
@@ -130,6 +120,8 @@ void Audio::update(eng::Engine& e) {
   d.takeClips();
   if (!d.buffersReady()) return;
 
+  // The sound setting: everything goes through the listener.
+  alListenerf(AL_GAIN, e.soundOn ? 1.0f : 0.0f);
   // The listener is the shown camera. OpenAL is right-handed: flip Z.
   if (eng::Camera* cam = eng::Camera::main(e)) {
     const eng::Vec3 p = cam->gameObject().position();

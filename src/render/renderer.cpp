@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/engine.h"
+#include "platform/jobs.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
 #include "render/gl_util.h"
@@ -43,11 +44,11 @@ Vec3 rgb(const eng::Color& c) { return {c.r, c.g, c.b}; }
 
 Renderer::Renderer() : d_(std::make_unique<Impl>()) {
   Impl* d = d_.get();
-  d->atlasReady = std::async(std::launch::async, [d] {
+  d->atlasReady = eng::startJob([d] {
     std::string error;
     return d->atlas.build(error) ? std::string() : error;
   });
-  d->texturesReady = std::async(std::launch::async, [] {
+  d->texturesReady = eng::startJob([] {
     std::vector<std::vector<uint8_t>> layers(static_cast<size_t>(textureLayerCount()));
     for (size_t l = 0; l < layers.size(); ++l) buildTexture(static_cast<int>(l), layers[l]);
     return layers;

@@ -133,8 +133,8 @@ std::vector<Clip> synthesiseClips() {
   out.push_back({"music", toPcm(music(), 0.5f)});
   out.push_back({"engine", toPcm(engine(), 0.6f)});
   out.push_back({"pickdrop", toPcm(pickdrop(), 0.9f)});
-  out.push_back({"complete", toPcm(arpeggio(up, 7, 0.09f, 0.7f), 0.8f)});
-  out.push_back({"failed", toPcm(arpeggio(down, 4, 0.22f, 0.8f), 0.8f)});
+  out.push_back({"level_complete", toPcm(arpeggio(up, 7, 0.09f, 0.7f), 0.8f)});
+  out.push_back({"level_failed", toPcm(arpeggio(down, 4, 0.22f, 0.8f), 0.8f)});
   out.push_back({"countdown", toPcm(countdown(), 0.8f)});
   out.push_back({"click", toPcm(click(), 0.7f)});
   return out;

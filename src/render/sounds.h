@@ -3,8 +3,8 @@
 //   music      a looping tune (seamless)
 //   engine     a diesel rumble loop; the audio output raises its pitch with speed
 //   pickdrop   a load scooped or tipped
-//   complete   level won
-//   failed     level lost
+//   level_complete  level won
+//   level_failed    level lost
 //   countdown  one tick of the last seconds
 //   click      a button
 #include <cstdint>
@@ -20,7 +20,7 @@ struct Clip {
   std::vector<int16_t> samples;
 };
 
-// Every clip above, in that order.
+// Every clip above, in that order: the names of eng::soundNames().
 std::vector<Clip> synthesiseClips();
 
 }  // namespace render

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include "platform/engine.h"
+#include "render/gamepad.h"
 #include "platform/input.h"
 #include "platform/keymap.h"
 #include "platform/ui.h"
@@ -21,6 +22,10 @@ constexpr float kWheelPerNotch = 0.1f;
 constexpr float kTiltPerUnit = 0.34f;
 
 Window* self(GLFWwindow* w) { return static_cast<Window*>(glfwGetWindowUserPointer(w)); }
+
+// GLFW's last error message, kept instead of printed.
+std::string lastGlfwError;
+void keepGlfwError(int, const char* msg) { lastGlfwError = msg ? msg : ""; }
 }  // namespace
 
 bool Window::displayAvailable() {
@@ -35,11 +40,10 @@ Window::~Window() {
 }
 
 bool Window::open(const WindowConfig& c, std::string& error) {
-  glfwSetErrorCallback(nullptr);
+  glfwSetErrorCallback(keepGlfwError);
+  lastGlfwError.clear();
   if (!glfwInit()) {
-    const char* msg = nullptr;
-    glfwGetError(&msg);
-    error = std::string("cannot start the window system (GLFW") + (msg ? ": " + std::string(msg) : "") + "); run with --headless where there is no display";
+    error = std::string("cannot start the window system (GLFW") + (lastGlfwError.empty() ? "" : ": " + lastGlfwError) + "); run with --headless where there is no display";
     return false;
   }
   glfwInited_ = true;
@@ -63,14 +67,12 @@ bool Window::open(const WindowConfig& c, std::string& error) {
     win_ = glfwCreateWindow(w, h, c.title, mon, nullptr);
   }
   if (!win_) {
-    const char* msg = nullptr;
-    glfwGetError(&msg);
-    error = std::string("cannot open an OpenGL ES 3.0 window") + (msg ? ": " + std::string(msg) : "");
+    error = std::string("cannot open an OpenGL ES 3.0 window") + (lastGlfwError.empty() ? "" : ": " + lastGlfwError);
     return false;
   }
   fullscreen_ = mon != nullptr;
   glfwMakeContextCurrent(win_);
-  glfwSwapInterval(0);  // the loop paces itself to the frame-rate target
+  if (c.selfPaced) glfwSwapInterval(0);  // the loop paces itself to the frame-rate target
   glfwSetWindowUserPointer(win_, this);
   glfwSetKeyCallback(win_, onKey);
   glfwSetMouseButtonCallback(win_, onMouseButton);
@@ -107,7 +109,16 @@ void Window::toggleFullscreen() {
   glfwGetFramebufferSize(win_, &fbWidth_, &fbHeight_);
 }
 
+void Window::resizedOutside(int width, int height) {
+  sizedOutside_ = true;
+  fbWidth_ = width, fbHeight_ = height;
+}
+
 void Window::pointerPos(double x, double y, float& px, float& py) const {
+  if (sizedOutside_) {
+    px = static_cast<float>(x), py = static_cast<float>(y);
+    return;
+  }
   // Window coordinates to framebuffer pixels (they differ on scaled displays).
   int ww = 1, wh = 1;
   glfwGetWindowSize(win_, &ww, &wh);
@@ -163,28 +174,26 @@ void Window::onFramebuffer(GLFWwindow* w, int width, int height) {
 
 void Window::readGamepad() {
   eng::Input& in = engine_->input;
-  GLFWgamepadstate st{};
-  bool have = false;
-  for (int j = GLFW_JOYSTICK_1; j <= GLFW_JOYSTICK_LAST && !have; ++j)
-    if (glfwJoystickIsGamepad(j) && glfwGetGamepadState(j, &st)) have = true;
+  PadState st;
+  const bool have = render::readGamepad(st);
   float steer = 0, throttle = 0, brake = 0, vertical = 0;
   if (have) {
     auto dead = [](float v) { return std::fabs(v) < 0.15f ? 0.0f : v; };
-    steer = dead(st.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
-    vertical = -dead(st.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);
+    steer = dead(st.axes[kPadLeftX]);
+    vertical = -dead(st.axes[kPadLeftY]);
     // Triggers rest at -1.
-    throttle = (st.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] + 1) * 0.5f;
-    brake = (st.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] + 1) * 0.5f;
+    throttle = (st.axes[kPadRightTrigger] + 1) * 0.5f;
+    brake = (st.axes[kPadLeftTrigger] + 1) * 0.5f;
     // Buttons as the keys a keyboard player would press.
     static const std::pair<int, eng::Key> map[] = {
-        {GLFW_GAMEPAD_BUTTON_A, eng::Key::Space}, {GLFW_GAMEPAD_BUTTON_B, eng::Key::Escape}, {GLFW_GAMEPAD_BUTTON_BACK, eng::Key::Escape},
-        {GLFW_GAMEPAD_BUTTON_START, eng::Key::Enter}, {GLFW_GAMEPAD_BUTTON_X, eng::Key::C}, {GLFW_GAMEPAD_BUTTON_Y, eng::Key::R},
-        {GLFW_GAMEPAD_BUTTON_DPAD_UP, eng::Key::Up}, {GLFW_GAMEPAD_BUTTON_DPAD_DOWN, eng::Key::Down},
-        {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, eng::Key::Left}, {GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, eng::Key::Right}};
+        {kPadA, eng::Key::Space}, {kPadB, eng::Key::Escape}, {kPadBack, eng::Key::Escape},
+        {kPadStart, eng::Key::Enter}, {kPadX, eng::Key::C}, {kPadY, eng::Key::R},
+        {kPadUp, eng::Key::Up}, {kPadDown, eng::Key::Down},
+        {kPadLeft, eng::Key::Left}, {kPadRight, eng::Key::Right}};
     for (auto& [b, k] : map)
       if (st.buttons[b] != padButtons_[b]) {
         padButtons_[b] = st.buttons[b];
-        in.setKey(k, st.buttons[b] == GLFW_PRESS);
+        in.setKey(k, st.buttons[b] != 0);
       }
   }
   // The stick and triggers also hold the arrow keys, so keyboard driving works with a pad.

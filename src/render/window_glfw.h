@@ -15,6 +15,8 @@ struct WindowConfig {
   int width = 1280, height = 720;
   bool fullscreen = false;
   const char* title = "Excavator";
+  // The desktop loop paces itself, so swaps must not wait; the browser's frames come paced.
+  bool selfPaced = true;
 };
 
 class Window {
@@ -33,6 +35,9 @@ class Window {
   void swap();
   bool shouldClose() const;
   void toggleFullscreen();
+  // The drawing surface was resized from outside (the browser page sizes its
+  // canvas itself); pointer positions then arrive in its pixels already.
+  void resizedOutside(int width, int height);
   bool fullscreen() const { return fullscreen_; }
   int width() const { return fbWidth_; }    // framebuffer pixels
   int height() const { return fbHeight_; }
@@ -60,6 +65,7 @@ class Window {
   bool padKeys_[4] = {false, false, false, false};
   unsigned char padButtons_[15] = {};
   bool glfwInited_ = false;
+  bool sizedOutside_ = false;
 };
 
 }  // namespace render

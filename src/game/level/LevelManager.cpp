@@ -7,6 +7,7 @@
 #include "game/core/Preferences.h"
 #include "game/core/SceneContract.h"
 #include "game/services/AdsHandler.h"
+#include "platform/contract.h"
 #include "platform/packages.h"
 
 namespace game {
@@ -589,5 +590,17 @@ void LevelManager::describe(eng::TypeBuilder<LevelManager>& b) {
       .command("cameraSwitch", &LevelManager::cameraSwitch);
 }
 EXC_COMPONENT(LevelManager)
+
+namespace {
+// The result jingles are named in the director's record and played long after the scene loads.
+const eng::ContractEntry kResultSounds([](eng::Contract& c) {
+  c.readSoundNames([](const eng::Component& comp, std::vector<std::string>& names) {
+    if (auto* lm = dynamic_cast<const LevelManager*>(&comp)) {
+      names.push_back(lm->SFX_Elements.LevelCompleteSFX);
+      names.push_back(lm->SFX_Elements.LevelFailedSFX);
+    }
+  });
+});
+}  // namespace
 
 }  // namespace game

@@ -11,6 +11,7 @@ void setActive(const eng::ObjectRef& o, bool on) {
 void SoundSettings::show(bool soundOn) {
   setActive(OnButton, soundOn);
   setActive(OffButton, !soundOn);
+  engine().soundOn = soundOn;
   if (AudioLisner) AudioLisner->setEnabled(soundOn);
 }
 
@@ -30,6 +31,7 @@ void SoundSettings::SoundOnOffButtonOnClick() {
   setActive(OnButton, wasOff);
   setActive(OffButton, !wasOff);
   s.set(kSoundKey, wasOff ? 0 : 1);
+  engine().soundOn = wasOff;
   if (AudioLisner) AudioLisner->setEnabled(wasOff);
 }
 

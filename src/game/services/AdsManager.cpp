@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/number_text.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -13,8 +14,7 @@ namespace {
 template <class F>
 void appendNumber(std::string& out, F v) {
   char buf[48];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, eng::shortestText(buf, buf + sizeof buf, v));
 }
 
 // Where each account's page sits in the two authored tables (-1: no account).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/keymap.h"
+#include "platform/number_text.h"
 
 namespace game {
 
@@ -21,8 +22,8 @@ void ScreenShotScript::logNumber(const char* prefix, double v) {
   char buf[96];
   const size_t n = std::strlen(prefix);
   std::memcpy(buf, prefix, n);
-  auto r = std::to_chars(buf + n, buf + sizeof buf, static_cast<float>(v));
-  engine().log.debug(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  char* end = eng::shortestText(buf + n, buf + sizeof buf, static_cast<float>(v));
+  engine().log.debug(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 void ScreenShotScript::start() { imageName = engine().settings.get("ImageName", 0); }

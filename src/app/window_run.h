@@ -1,0 +1,64 @@
+#pragma once
+#ifdef EXC_HAVE_WINDOW
+// A run in a window, cut into setup / frame / finish so that the desktop can
+// loop over `frame` itself and the browser can hand it to its animation-frame
+// callback.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "render/audio_openal.h"
+#include "render/renderer.h"
+#include "render/window_glfw.h"
+
+namespace app {
+
+class WindowRun {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Opens the window and starts the renderer (its fonts and textures are made
+  // meanwhile). False with the message printed and `exitCode` set.
+  bool open(const Options& o);
+  // Starts the session on these services, then sound.
+  bool start(std::unique_ptr<dev::Services> services);
+  // One frame: events, the engine's frame, drawing, sound. False when the run
+  // is over (window closed, the game quit, a limit reached).
+  bool frame();
+  // Takes the closing screenshot if asked, stops sound and the session. The exit code.
+  int finish();
+
+  // The next drawn frame, `factor` times the window size, into `path`.
+  void requestCapture(const std::string& path, int factor) { captures_.push_back({path, factor}); }
+
+  // Runs after the window's events each frame (the browser adds touches and the motion sensor).
+  std::function<void()> afterPoll;
+
+  render::Window window;
+  render::Renderer renderer;
+  render::Audio audio;
+  std::unique_ptr<Session> session;
+  Options options;
+  bool selfPaced = true;  // see render::WindowConfig
+  int exitCode = 0;
+  long frames = 0;
+  Clock::time_point firstFrameAt{};
+
+ private:
+  struct Capture {
+    std::string path;
+    int factor;
+  };
+  std::vector<Capture> captures_;
+  Clock::time_point t0_ = Clock::now();
+  Clock::time_point last_{};
+  Clock::time_point loopStart_{};
+  bool reportTiming_ = false;
+};
+
+}  // namespace app
+#endif

@@ -1,0 +1,7 @@
+#include "platform/jobs.h"
+
+namespace eng {
+
+bool jobsHaveThreads() { return true; }
+
+}  // namespace eng

@@ -1,0 +1,143 @@
+// Playing in the browser: the page's canvas through WebGL2, sound through WebAudio,
+// frames from the browser's animation-frame callback. The page (index.html and
+// web_library.js) feeds in touches, the motion sensor, the canvas size and the
+// page's visibility.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/run.h"
+#include "app/window_run.h"
+#include "device/motion.h"
+#include "game/core/GameManager.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "web/web_services.h"
+
+extern "C" {
+void exc_web_started();              // the page installs its listeners and shows the canvas
+void exc_web_frame_done(int frames); // test hook and the first-frame mark
+void exc_web_stopped(int code);
+}
+
+namespace {
+
+app::WindowRun* gRun = nullptr;
+bool gHaveMotion = false;
+dev::Acceleration gMotion;
+int gTargetRate = 0;
+
+struct Touch {
+  int id, phase;
+  float x, y;
+};
+std::vector<Touch> gTouches;
+
+eng::Engine* engine() { return gRun && gRun->session ? &gRun->session->engine() : nullptr; }
+
+void applyPageInput() {
+  eng::Engine* e = engine();
+  if (!e) return;
+  for (const Touch& t : gTouches) e->ui->pointer(t.id, {t.x, t.y}, t.phase);
+  gTouches.clear();
+  // The sensor, once it has spoken, stands in for the keyboard's tilt stand-in.
+  if (gHaveMotion) e->input.setAcceleration({gMotion.x, gMotion.y, gMotion.z});
+}
+
+void frame(void*) {
+  if (!gRun->frame()) {
+    const int code = gRun->finish();
+    emscripten_cancel_main_loop();
+    exc_web_stopped(code);
+    return;
+  }
+  // Pace by animation frames: every frame at 60 per second, every second one at 30.
+  const int rate = gRun->session->engine().time.targetFrameRate;
+  if (rate != gTargetRate) {
+    gTargetRate = rate;
+    const int every = rate > 0 && rate < 60 ? (60 + rate / 2) / rate : 1;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, every);
+  }
+  exc_web_frame_done(static_cast<int>(gRun->frames));
+}
+
+}  // namespace
+
+namespace app {
+
+int runWindowMain(const Options& opts) {
+  // Lives as long as the page: the browser calls back into it every frame.
+  gRun = new WindowRun;
+  gRun->selfPaced = false;
+  if (!gRun->open(opts)) return gRun->exitCode;
+  auto services = std::make_unique<web::WebServices>(opts.dataDir.empty() ? std::string("/save") : opts.dataDir);
+  services->fillGraphics = [](dev::SystemInfo& info) {
+    info.graphicsDeviceName = gRun->renderer.glRenderer;
+    info.screenWidth = gRun->window.width();
+    info.screenHeight = gRun->window.height();
+    info.refreshRate = 60;
+  };
+  services->capture = [](const std::string& path, int factor) { gRun->requestCapture(path, factor); };
+  if (!gRun->start(std::move(services))) return gRun->exitCode;
+  gRun->afterPoll = applyPageInput;
+  exc_web_started();
+  emscripten_set_main_loop_arg(frame, nullptr, 0, true);
+  return 0;
+}
+
+}  // namespace app
+
+// ---- called by the page ----
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void exc_web_resize(int width, int height) {
+  if (!gRun || width <= 0 || height <= 0) return;
+  emscripten_set_canvas_element_size("#canvas", width, height);
+  gRun->window.resizedOutside(width, height);
+}
+
+// phase 0 down, 1 move, 2 up; canvas pixels. Touch ids start at 1 (0 is the mouse).
+EMSCRIPTEN_KEEPALIVE void exc_web_touch(int id, int phase, float x, float y) { gTouches.push_back({id, phase, x, y}); }
+
+EMSCRIPTEN_KEEPALIVE void exc_web_motion(double ax, double ay, double az, int screenAngle) {
+  gMotion = dev::accelerationFromMotion(ax, ay, az, screenAngle);
+  gHaveMotion = true;
+}
+
+// Whether a tap at this canvas position lands on the tilt-steering choice (the page
+// then asks for motion permission inside the same gesture, as iOS demands).
+EMSCRIPTEN_KEEPALIVE int exc_web_is_tilt_choice(float x, float y) {
+  eng::Engine* e = engine();
+  if (!e) return 0;
+  for (eng::GameObject* o = e->ui->hit({x, y}); o; o = o->parent())
+    if (o->name() == "TiltButton") return 1;
+  return 0;
+}
+
+// No motion sensor (or no permission): back to button steering where tilt was chosen.
+EMSCRIPTEN_KEEPALIVE void exc_web_no_motion() {
+  eng::Engine* e = engine();
+  if (!e || game::GameManager::Instance().controlNumber != 2) return;
+  // Not while a dialog or the pause menu holds the game: choosing closes dialogs.
+  if (e->time.timeScale() > 0 && e->find("GameManager")) e->sendMessage("GameManager", "manual");
+}
+
+// The page was hidden: pause a running level through its own pause button.
+EMSCRIPTEN_KEEPALIVE void exc_web_hidden() {
+  eng::Engine* e = engine();
+  if (!e) return;
+  e->settings.flush();
+  if (e->time.timeScale() <= 0) return;  // already paused or in a dialog
+  if (eng::GameObject* b = e->find("PauseButton")) e->ui->click(*b);
+}
+
+EMSCRIPTEN_KEEPALIVE int exc_web_scene() {
+  eng::Engine* e = engine();
+  return e ? e->activeSceneIndex() : -1;
+}
+
+}  // extern "C"

@@ -1,0 +1,56 @@
+#pragma once
+// The browser behind dev::Services: links in a new tab, reachability from the
+// browser's online state, system information from the navigator, the position
+// from the browser's geolocation (asked only when the game starts the location
+// service), screenshots offered as downloads, analytics kept in the page's own
+// storage (the saved data folder), never sent anywhere.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/device.h"
+
+namespace web {
+
+class WebServices : public dev::Services {
+ public:
+  explicit WebServices(std::string dataDir);
+  ~WebServices() override;
+
+  bool openUrl(std::string_view url) override;
+  void setSleepTimeout(int timeout) override { sleepTimeout_ = timeout; }
+  dev::Reachability reachability() override;
+  dev::SystemInfo systemInfo() override;
+  std::string captureScreenshot(std::string_view fileName, int factor) override;
+  void analyticsEvent(std::string_view name, const dev::AnalyticsTable& table) override;
+  bool locationEnabledByUser() override;
+  void locationStart(float accuracy, float updateDistance) override;
+  void locationStop() override;
+  dev::LocationStatus locationStatus() override { return locationStatus_; }
+  dev::LocationReading lastLocation() override { return reading_; }
+  void nativeCall(std::string_view className, std::string_view method, const std::vector<std::string>& args) override;
+  std::vector<dev::NativeMessage> takeNativeMessages() override;
+  void tick(double unscaledTime) override;
+
+  // The geolocation answer (from the page).
+  void locationAnswer(bool ok, const dev::LocationReading& r);
+
+  std::function<void(dev::SystemInfo&)> fillGraphics;
+  std::function<void(const std::string& path, int factor)> capture;
+  std::function<void(std::string_view)> logLine;
+
+ private:
+  void report(std::string_view line);
+
+  std::string dataDir_;
+  int sleepTimeout_ = 30;
+  dev::LocationStatus locationStatus_ = dev::LocationStatus::Stopped;
+  dev::LocationReading reading_;
+  std::vector<dev::NativeMessage> pending_;
+  std::vector<std::pair<std::string, std::string>> downloads_;  // path, offered name
+};
+
+// The services of the running page (null before the run starts).
+WebServices* current();
+
+}  // namespace web

@@ -1,0 +1,21 @@
+# Runs the unit tests and fails when a passing run prints anything of its own:
+# a test shows a fault or stays silent. Lines of GoogleTest itself are allowed.
+execute_process(COMMAND ${TESTS} --gtest_brief=1 OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${out}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(noise "")
+set(after_skip FALSE)
+foreach(line IN LISTS lines)
+  if(after_skip)  # the reason a skipped test gives
+    set(after_skip FALSE)
+  elseif(line MATCHES ": Skipped$")
+    set(after_skip TRUE)
+  elseif(NOT line STREQUAL "" AND NOT line MATCHES "^\\[" AND NOT line MATCHES "^Running main\\(\\) from")
+    string(APPEND noise "${line}\n")
+  endif()
+endforeach()
+if(NOT noise STREQUAL "")
+  message(FATAL_ERROR "the tests passed but printed:\n${noise}")
+endif()

@@ -1,0 +1,255 @@
+// The page around the game: canvas size, touches, the motion sensor, sound
+// unlocking, fullscreen, the saved data folder (IndexedDB), the page's
+// visibility and the offline cache. Loaded before excavator.js.
+(function () {
+  'use strict';
+  var params = new URLSearchParams(location.search);
+  var canvas = document.getElementById('canvas');
+  var loading = document.getElementById('loading');
+  var loadingText = document.getElementById('loading-text');
+  var noteBox = document.getElementById('note');
+  var trace = params.has('trace');
+
+  // What tests and curious players can read: frames drawn, the trace, saves.
+  var state = window.excavator = {
+    started: false, frames: 0, firstFrameMs: null, lines: [], errors: [], syncs: 0, stopped: null,
+    scene: function () { return started() ? Module._exc_web_scene() : -1; }
+  };
+  function started() { return state.started && !state.stopped; }
+
+  function note(text) {
+    noteBox.textContent = text;
+    noteBox.style.display = 'block';
+    clearTimeout(note.timer);
+    note.timer = setTimeout(function () { noteBox.style.display = 'none'; }, 4000);
+  }
+
+  // ---- sound: browsers keep audio locked until the first tap or key ----
+  var contexts = [];
+  ['AudioContext', 'webkitAudioContext'].forEach(function (name) {
+    var Original = window[name];
+    if (!Original) return;
+    var Kept = function (options) {
+      var c = new Original(options);
+      contexts.push(c);
+      return c;
+    };
+    Kept.prototype = Original.prototype;
+    window[name] = Kept;
+  });
+  function unlockAudio() {
+    contexts.forEach(function (c) { if (c.state === 'suspended') c.resume(); });
+  }
+
+  // ---- fullscreen and landscape on the first tap, where the browser allows ----
+  var tapped = false;
+  function firstTap() {
+    if (tapped) return;
+    tapped = true;
+    var el = document.documentElement;
+    if (!el.requestFullscreen || document.fullscreenElement) return;
+    el.requestFullscreen({navigationUI: 'hide'}).then(function () {
+      if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
+    }).catch(function () {});
+  }
+
+  // ---- canvas size: the window's, in device pixels, capped where frame rate needs it ----
+  var kMaxPixelRatio = 2;
+  var kMaxPixels = 2600000;  // a 2340 x 1080 phone at full size; larger screens draw fewer pixels
+  function resize() {
+    if (!started()) return;
+    var w = canvas.clientWidth, h = canvas.clientHeight;
+    if (!w || !h) return;
+    var ratio = Math.min(window.devicePixelRatio || 1, kMaxPixelRatio);
+    var pixels = w * h * ratio * ratio;
+    if (pixels > kMaxPixels) ratio *= Math.sqrt(kMaxPixels / pixels);
+    Module._exc_web_resize(Math.max(1, Math.round(w * ratio)), Math.max(1, Math.round(h * ratio)));
+  }
+  window.addEventListener('resize', resize);
+  window.addEventListener('orientationchange', resize);
+
+  function canvasPoint(x, y) {
+    var r = canvas.getBoundingClientRect();
+    return [(x - r.left) * canvas.width / r.width, (y - r.top) * canvas.height / r.height];
+  }
+
+  // ---- touches: each finger is its own pointer (ids from 1; 0 is the mouse) ----
+  var fingers = new Map();
+  function fingerId(identifier) {
+    if (fingers.has(identifier)) return fingers.get(identifier);
+    var used = new Set(fingers.values());
+    var id = 1;
+    while (used.has(id)) ++id;
+    fingers.set(identifier, id);
+    return id;
+  }
+  function onTouch(e) {
+    // Nothing scrolls, zooms or selects; the game's GLFW layer never sees touches as a mouse.
+    if (e.cancelable) e.preventDefault();
+    e.stopPropagation();
+    if (!started()) return;
+    var phase = e.type === 'touchstart' ? 0 : e.type === 'touchmove' ? 1 : 2;
+    for (var i = 0; i < e.changedTouches.length; ++i) {
+      var t = e.changedTouches[i];
+      var p = canvasPoint(t.clientX, t.clientY);
+      var id = fingerId(t.identifier);
+      Module._exc_web_touch(id, phase, p[0], p[1]);
+      if (phase === 2) {
+        fingers.delete(t.identifier);
+        if (Module._exc_web_is_tilt_choice(p[0], p[1])) askForMotion();
+      }
+    }
+    if (phase === 2) {
+      unlockAudio();
+      firstTap();
+    }
+  }
+  ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
+    window.addEventListener(type, onTouch, {capture: true, passive: false});
+  });
+  window.addEventListener('pointerup', function (e) {
+    if (e.pointerType !== 'mouse') return;
+    unlockAudio();
+    if (!started()) return;
+    var p = canvasPoint(e.clientX, e.clientY);
+    if (Module._exc_web_is_tilt_choice(p[0], p[1])) askForMotion();
+  }, true);
+  window.addEventListener('keydown', unlockAudio, true);
+  // Pinch zoom on iOS comes as gesture events.
+  document.addEventListener('gesturestart', function (e) { e.preventDefault(); });
+
+  // ---- tilt steering from the motion sensor ----
+  var motionSeen = false;
+  function screenAngle() {
+    if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
+    return typeof window.orientation === 'number' ? window.orientation : 0;
+  }
+  window.addEventListener('devicemotion', function (e) {
+    var a = e.accelerationIncludingGravity;
+    if (!a || a.x === null || a.y === null || a.z === null) return;
+    motionSeen = true;
+    if (started()) Module._exc_web_motion(a.x, a.y, a.z, screenAngle());
+  });
+  function noMotion() {
+    note('This device has no motion sensor the game may use, so steering stays on the arrow buttons.');
+    if (started()) Module._exc_web_no_motion();
+  }
+  // Called inside the tap that chose tilt steering: iOS only asks for permission then.
+  function askForMotion() {
+    var Motion = window.DeviceMotionEvent;
+    if (!Motion) return noMotion();
+    var watch = function () {
+      setTimeout(function () { if (!motionSeen) noMotion(); }, 1500);
+    };
+    if (typeof Motion.requestPermission === 'function') {
+      Motion.requestPermission().then(function (answer) {
+        if (answer === 'granted') watch(); else noMotion();
+      }, noMotion);
+    } else {
+      watch();
+    }
+  }
+
+  // ---- the saved data folder: IndexedDB under /save ----
+  var syncing = false, syncAgain = false, syncQueued = false;
+  function save() {
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) state.errors.push('saving: ' + err);
+      else state.syncs++;
+      if (syncAgain) { syncAgain = false; save(); }
+    });
+  }
+  function saveSoon(path) {
+    if (path.indexOf('/save/') !== 0 || syncQueued) return;
+    syncQueued = true;
+    setTimeout(function () { syncQueued = false; save(); }, 0);
+  }
+  function mountSave() {
+    FS.mkdir('/save');
+    FS.mount(IDBFS, {}, '/save');
+    addRunDependency('save');
+    FS.syncfs(true, function (err) {
+      if (err) state.errors.push('loading saved data: ' + err);
+      removeRunDependency('save');
+    });
+    // Settings are written to a temporary file and renamed over the old one;
+    // analytics lines are appended. Either way: saved right after.
+    var rename = FS.rename, close = FS.close;
+    FS.rename = function (from, to) {
+      var r = rename.apply(this, arguments);
+      saveSoon(to);
+      return r;
+    };
+    FS.close = function (stream) {
+      var written = stream && stream.path && (stream.flags & 3) !== 0;
+      var r = close.apply(this, arguments);
+      if (written) saveSoon(stream.path);
+      return r;
+    };
+  }
+
+  // ---- hidden page: the level pauses through its own pause menu, data is saved ----
+  function hidden() {
+    if (!started()) return;
+    Module._exc_web_hidden();
+    save();
+  }
+  document.addEventListener('visibilitychange', function () { if (document.hidden) hidden(); });
+  window.addEventListener('pagehide', hidden);
+
+  // ---- the program ----
+  var args = ['--data-dir', '/save'];
+  ['level', 'autoplay'].forEach(function (name) {
+    var v = params.get(name);
+    if (v !== null && /^(\d{1,2}|all)$/.test(v)) args.push('--' + name, v);
+  });
+  if (trace) args.push('--trace');
+  if (params.has('devtools')) args.push('--dev-tools');
+  var t0 = performance.now();
+
+  var Module = window.Module = {
+    canvas: canvas,
+    arguments: args,
+    preRun: [mountSave],
+    print: function (line) {
+      state.lines.push(line);
+      if (trace) console.log(line);
+    },
+    printErr: function (line) {
+      state.errors.push(line);
+      console.error(line);
+    },
+    setStatus: function (text) {
+      if (text) loadingText.textContent = text.replace(/\(.*\)/, '').trim() || 'Loading…';
+    },
+    onAbort: function (what) {
+      state.stopped = 'abort';
+      loading.style.display = 'flex';
+      loadingText.textContent = 'The game stopped: ' + what;
+    },
+    page: {
+      started: function () {
+        state.started = true;
+        resize();
+      },
+      frame: function (n) {
+        state.frames = n;
+        if (n === 1) {
+          state.firstFrameMs = performance.now() - t0;
+          loading.style.display = 'none';
+        }
+      },
+      stopped: function (code) {
+        state.stopped = code;
+        save();
+      }
+    }
+  };
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(function (e) { state.errors.push('offline cache: ' + e); });
+  }
+})();

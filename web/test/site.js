@@ -1,0 +1,72 @@
+// Serves the built site on a free local port and opens it in Debian's headless
+// Chromium through playwright-core (never a downloaded browser).
+'use strict';
+const http = require('node:http');
+const fs = require('node:fs');
+const path = require('node:path');
+const {chromium} = require('playwright-core');
+
+const SITE = process.env.EXC_SITE;
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+};
+
+function serve() {
+  return new Promise((resolve) => {
+    const server = http.createServer((req, res) => {
+      const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+      const file = path.join(SITE, path.normalize(name));
+      if (!file.startsWith(SITE + path.sep) || !fs.existsSync(file)) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
+      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'});
+      fs.createReadStream(file).pipe(res);
+    });
+    server.listen(0, '127.0.0.1', () => resolve({server, url: `http://127.0.0.1:${server.address().port}/`}));
+  });
+}
+
+async function launch() {
+  return chromium.launch({
+    executablePath: process.env.EXC_CHROMIUM || 'chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio', '--autoplay-policy=user-gesture-required'],
+  });
+}
+
+// A page that records console errors and crashes; `problems` should stay empty.
+async function open(context, url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('crash', () => problems.push('page crashed'));
+  await page.goto(url);
+  return {page, problems};
+}
+
+// Waits until the game has drawn a frame in the given scene (0 main menu, 1 selection, 2 level).
+async function waitScene(page, scene, timeout = 30000) {
+  await page.waitForFunction((s) => window.excavator && window.excavator.frames > 1 && window.excavator.scene() === s,
+    scene, {timeout, polling: 50});
+}
+
+// Waits for a trace line (the page runs with ?trace) matching `re`, after `from` lines.
+async function waitLine(page, re, from = 0, timeout = 30000) {
+  const h = await page.waitForFunction(([src, flags, start]) => {
+    const r = new RegExp(src, flags);
+    const lines = window.excavator ? window.excavator.lines : [];
+    for (let i = start; i < lines.length; ++i) if (r.test(lines[i])) return lines[i];
+    return null;
+  }, [re.source, re.flags, from], {timeout, polling: 50});
+  return h.jsonValue();
+}
+
+async function lineCount(page) {
+  return page.evaluate(() => window.excavator.lines.length);
+}
+
+module.exports = {serve, launch, open, waitScene, waitLine, lineCount};
