@@ -13,6 +13,7 @@
 
 #include "app/session.h"
 #include "game/core/GameManager.h"
+#include "game/level/LevelManager.h"
 #include "platform/packages.h"
 #include "platform/physics.h"
 
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr double kDt = 1.0 / 60;
-constexpr int kFrames = 6000;  // 100 s of game time: well inside level 8's countdown
+constexpr int kFrames = 6000;  // 100 s of game time
 
 app::Options options() {
   app::Options o;
@@ -40,6 +41,8 @@ struct Level8 {
     game::GameManager::Instance().CurrentLevel = 8;
     s.engine().loadScene(2);
     for (int i = 0; i < 120; ++i) s.step(kDt);  // warm up: every component started, pools filled
+    // The countdown is tuned for players, not for a measurement of this length.
+    if (auto* lm = s.engine().findObjectOfType<game::LevelManager>()) lm->LevelTime = 3600;
     ok = s.engine().activeSceneIndex() == 2;
   }
 };

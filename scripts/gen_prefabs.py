@@ -69,8 +69,51 @@ def box_collider(size, center=(0, 0, 0), layer="Default", trigger=False, mask=No
 # body's up axis (C, positive to the right), a boom pitch (B, positive raises)
 # and a bucket pitch (A, positive tips forward). At B = 0 the boom stands 18
 # degrees up; the stick is fixed 115 degrees below the boom.
+#
+# Everything above the tracks hangs under the swing (ToolBase/BaseFrame): the house,
+# the cab, the counterweight and the boom turn together on the undercarriage, as on a
+# real machine. At C = 0 BaseFrame's axes are the body's, so parts are placed in body
+# coordinates less the swing centre.
 BOOM_LEN, BOOM_ELEV = 4.8, 18.0
 STICK_LEN, STICK_BEND = 2.6, 115.0
+SWING_CENTRE = (0, 0.95, 0)
+BOOM_FOOT = (0.55, 0.95, 1.2)  # from the swing centre: the boom rides right of the cab
+GLASS = "#8ec5e8"
+CAB_FRAME = "#3b3f43"
+
+# Liveries the carousel offers; the gameplay excavator wears the chosen one. Each is
+# (name, paint, trim): paint replaces YELLOW, trim replaces the counterweight's colour.
+TRIM = "#d19c04"
+LIVERIES = [("CLASSIC", YELLOW, TRIM), ("HIGHWAY ORANGE", "#e8671c", "#3a3a3a"),
+            ("FOREST GREEN", "#3f8a3c", "#d9d9d9"), ("CITY BLUE", "#2f6db5", "#f2f2f2")]
+
+
+def cyl_x(name, pos, diameter, width, color, texture=None, tiling=None, comps=None, shadows=True):
+    """A cylinder lying across the machine (its axis along X): wheels, rollers, drums."""
+    return obj(name, pos=pos, rot=(0, 0, 90), scale=(diameter, width, diameter),
+               comps=[mesh("cylinder", color, texture, tiling, shadows=shadows)] + (comps or []))
+
+
+def beam(name, a, b, width, height, color, mesh_name="taper", extra=0.0):
+    """A beam from point a to point b in the y-z plane of its parent (booms, sticks)."""
+    dy, dz = b[1] - a[1], b[2] - a[2]
+    length = math.hypot(dy, dz) + extra
+    pitch = -math.degrees(math.atan2(dy, dz))
+    mid = tuple((u + v) / 2 for u, v in zip(a, b))
+    return obj(name, pos=mid, rot=(pitch, 0, 0), scale=(width, height, length), comps=[mesh(mesh_name, color)])
+
+
+def ram(name, frm, to, bore, barrel):
+    """A hydraulic cylinder that HydraulicRam keeps between two anchors: the barrel is
+    fixed to `frm`, the rod reaches `to`, so it stretches and shortens with the joint."""
+    return obj(name, comps=[{"type": "HydraulicRam", "from": frm, "to": to, "barrelLength": barrel}], children=[
+        obj("Barrel", rot=(90, 0, 0), scale=(bore, barrel, bore), comps=[mesh("cylinder", "#4a4f54")]),
+        obj("Rod", rot=(90, 0, 0), scale=(bore * 0.55, 1, bore * 0.55), comps=[mesh("cylinder", "#d0d3d4")]),
+    ])
+
+
+def add(a, b):
+    return tuple(u + v for u, v in zip(a, b))
 
 
 def arm():
@@ -79,66 +122,162 @@ def arm():
     s = math.radians(BOOM_ELEV - STICK_BEND)
     stick_vec = (0, STICK_LEN * math.sin(s), STICK_LEN * math.cos(s))
     stick_tip = tuple(b + v for b, v in zip(boom_tip, stick_vec))
-    boom_mid = tuple(v / 2 for v in boom_tip)
-    stick_mid = tuple(b + v / 2 for b, v in zip(boom_tip, stick_vec))
+    # The boom bends like a banana: a knee above the straight line foot-to-tip.
+    up = (0, math.cos(e), -math.sin(e))
+    knee = tuple(0.55 * t + 0.6 * u for t, u in zip(boom_tip, up))
+    # The stick reaches a little past the boom tip behind it, where its ram pulls.
+    stick_back = tuple(b - 0.2 * v for b, v in zip(boom_tip, stick_vec))
 
-    bricks_load = obj("BricksLoad", pos=(0, 0.3, 0), active=False, children=[
-        obj("Brick%d" % i, pos=(-0.3 + 0.3 * (i % 3), 0.1 * (i // 3), 0.15 * (i % 2)),
+    prefix = "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/"
+    bricks_load = obj("BricksLoad", pos=(0, 0.05, 0), active=False, children=[
+        obj("Brick%d" % i, pos=(-0.3 + 0.3 * (i % 3), 0.14 * (i // 3), 0.15 * (i % 2) - 0.05),
             scale=(0.28, 0.14, 0.5), comps=[mesh("box", "#b5462f", "brick")]) for i in range(6)])
+    teeth = [obj("Tooth%d" % i, pos=(-0.48 + 0.24 * i, -0.36, 0.62), rot=(90, 0, 0), scale=(0.12, 0.26, 0.1),
+                 comps=[mesh("cone", STEEL)]) for i in range(5)]
+    shell_path = prefix + "TopMount/tooltop/BucketFrame/Bucket/Shell"
     bucket = obj("Bucket", pos=(0, -0.55, 0.25), comps=[
         # The bucket sees what it works on and the ground (a load tipped onto the
-        # ground is a wrong tip), never the dig zones or the vehicles.
+        # ground is a wrong tip), never the dig zones or the vehicles. The trigger is a
+        # little larger than the shell, so a pile is met at its surface, not inside it.
         box_collider((1.4, 1.1, 1.3), layer="Bucket", trigger=True, mask=["Pile", "DropArea", "TruckBed", "Ground"]),
         {"type": "hookController"},
-        {"type": "bricksController", "bricks": "~/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/TopMount/tooltop/BucketFrame/Bucket/BricksLoad"},
+        {"type": "bricksController", "bricks": shell_path + "/ShellParts/BricksLoad"},
+        {"type": "BucketMotion", "shell": shell_path, "sand": shell_path + "/ShellParts/level1Mat",
+         "bricks": shell_path + "/ShellParts/BricksLoad", "pour": prefix + "TopMount/tooltop/BucketFrame/Bucket/Pour"},
     ], children=[
         # An open scoop (floor, back and cheeks) so its pitch reads: the mouth faces up while
-        # carrying and turns forward as the bucket tips.
-        obj("BucketShell", pos=(0, -0.3, 0.05), scale=(1.2, 0.12, 1.0), comps=[mesh("box", "#c99a06")]),
-        obj("BucketBack", pos=(0, 0.02, -0.42), rot=(-12, 0, 0), scale=(1.2, 0.75, 0.12), comps=[mesh("box", "#c99a06")]),
-        obj("BucketSideL", pos=(-0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
-        obj("BucketSideR", pos=(0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
-        obj("BucketTeeth", pos=(0, -0.34, 0.58), scale=(1.2, 0.08, 0.22), comps=[mesh("box", STEEL)]),
-        obj("level1Mat", pos=(0, 0.38, 0), scale=(1.05, 0.3, 0.85),
-            comps=[mesh("sphere", "#d9b26a", "sand", enabled=False)]),
-        bricks_load,
+        # carrying and turns forward as the bucket tips. It curls in on its pin once loaded.
+        obj("Shell", pos=(0, 0.3, -0.3), children=[obj("ShellParts", pos=(0, -0.3, 0.3), children=[
+            obj("BucketShell", pos=(0, -0.3, 0.05), scale=(1.2, 0.12, 1.0), comps=[mesh("box", "#c99a06")]),
+            obj("BucketBack", pos=(0, 0.02, -0.42), rot=(-12, 0, 0), scale=(1.2, 0.75, 0.12), comps=[mesh("box", "#c99a06")]),
+            obj("BucketSideL", pos=(-0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
+            obj("BucketSideR", pos=(0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
+            obj("BucketLip", pos=(0, -0.34, 0.55), scale=(1.22, 0.08, 0.14), comps=[mesh("box", STEEL)]),
+            obj("BucketLink", pos=(0, 0.45, -0.35), scale=(0.3, 0.3, 0.3), comps=[mesh("box", "#4a4f54")]),
+            obj("level1Mat", pos=(0, 0.0, 0.02), scale=(1.05, 0.55, 0.85),
+                comps=[mesh("mound", "#d9b26a", "sand", enabled=False)]),
+            bricks_load,
+        ] + teeth)]),
+        obj("Pour", pos=(0, -0.2, 0.7), comps=[
+            {"type": "ParticleSystem", "rate": 70, "duration": 1.1, "lifetime": 0.9, "speed": 1.2, "size": 0.24,
+             "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
     ])
     top = obj("TopMount", pos=stick_tip, rot=(0, 90, 0), children=[
         obj("tooltop", children=[obj("BucketFrame", rot=(0, 270, 0), children=[bucket])])])
     boom_frame = obj("BoomFrame", rot=(270, 0, 90), children=[
-        obj("Boom", pos=boom_mid, rot=(-BOOM_ELEV, 0, 0), scale=(0.45, 0.5, BOOM_LEN + 0.3), comps=[mesh("box", YELLOW)]),
-        obj("Stick", pos=stick_mid, rot=(STICK_BEND - BOOM_ELEV, 0, 0), scale=(0.35, 0.4, STICK_LEN + 0.2), comps=[mesh("box", YELLOW)]),
-        obj("BoomRam", pos=(0, boom_tip[1] * 0.35, boom_tip[2] * 0.2), rot=(-BOOM_ELEV - 15, 0, 0), scale=(0.18, 0.18, 2.4),
-            comps=[mesh("cylinder", STEEL)]),
+        beam("Boom", (0, 0, 0), knee, 0.5, 0.62, YELLOW, extra=0.35),
+        beam("BoomUpper", knee, boom_tip, 0.45, 0.5, YELLOW, extra=0.3),
+        beam("Stick", stick_back, stick_tip, 0.38, 0.46, YELLOW, extra=0.15),
+        obj("BoomPin", pos=(0, 0, 0), rot=(0, 0, 90), scale=(0.5, 0.7, 0.5), comps=[mesh("cylinder", "#4a4f54")]),
+        obj("KneePin", pos=knee, rot=(0, 0, 90), scale=(0.3, 0.62, 0.3), comps=[mesh("cylinder", "#4a4f54")]),
+        # Anchors the rams reach for.
+        obj("BoomRamEnd", pos=add(tuple(0.38 * t for t in boom_tip), tuple(-0.3 * u for u in up))),
+        obj("StickRamBase", pos=add(knee, tuple(0.35 * u for u in up))),
+        obj("StickRamEnd", pos=add(stick_back, tuple(0.1 * u for u in up))),
+        obj("BucketRamBase", pos=add(tuple(b + 0.15 * v for b, v in zip(boom_tip, stick_vec)), (0, 0.0, 0.3))),
+        ram("StickRam", "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/StickRamBase",
+            "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/StickRamEnd", 0.2, 1.2),
+        ram("BucketRam", "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/BucketRamBase",
+            shell_path + "/ShellParts/BucketLink", 0.17, 0.9),
         top,
     ])
-    middle = obj("MiddleMount", rot=(0, 0, 90), children=[obj("toolMiddle", children=[boom_frame])])
-    base = obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=[
-        obj("SwingHub", scale=(0.9, 0.3, 0.9), comps=[mesh("cylinder", DARK)]),
-        middle,
-    ])])
-    return obj("ArmMount", pos=(0.55, 1.9, 1.2), children=[base]), stick_tip
+    middle = obj("MiddleMount", pos=BOOM_FOOT, rot=(0, 0, 90), children=[obj("toolMiddle", children=[boom_frame])])
+    return middle, stick_tip
 
 
-def excavator():
-    arm_mount, _ = arm()
-    tracks = [obj("Track" + side, pos=(x, 0.45, 0), scale=(0.6, 0.9, 4.4),
-                  comps=[mesh("box", DARK, "tracks", tiling=[1, 4]), {"type": "spining", "scrollSpeed": 0.3}])
-              for side, x in (("Left", -1.15), ("Right", 1.15))]
+def house():
+    """The upper structure, in swing-frame coordinates (body coordinates less the swing centre)."""
+    glass = dict(emission=0.15)
+    return [
+        obj("SwingRing", pos=(0, 0.03, 0), scale=(1.7, 0.12, 1.7), comps=[mesh("cylinder", DARK)]),
+        obj("Deck", pos=(0, 0.22, -0.25), scale=(2.6, 0.3, 3.5), comps=[mesh("box", YELLOW)]),
+        obj("EngineHood", pos=(0.5, 0.66, -0.95), scale=(1.55, 0.6, 1.9), comps=[mesh("box", YELLOW)]),
+        obj("HoodVent", pos=(1.28, 0.66, -0.95), scale=(0.03, 0.36, 1.2), comps=[mesh("box", DARK, "metal", tiling=[1, 4])]),
+        obj("Counterweight", pos=(0, 0.62, -1.8), scale=(2.6, 0.86, 0.6), comps=[mesh("box", TRIM)]),
+        cyl_x("CounterweightBack", (0, 0.62, -2.05), 0.86, 2.6, TRIM),
+        obj("Cab", pos=(-0.65, 1.06, 0.5), scale=(1.0, 1.42, 1.3), comps=[mesh("box", CAB_FRAME)]),
+        obj("CabRoof", pos=(-0.65, 1.8, 0.48), scale=(1.08, 0.08, 1.4), comps=[mesh("box", YELLOW)]),
+        obj("CabGlassFront", pos=(-0.65, 1.14, 1.16), rot=(-8, 0, 0), scale=(0.86, 1.06, 0.03), comps=[mesh("box", GLASS, **glass)]),
+        obj("CabGlassLeft", pos=(-1.16, 1.14, 0.5), scale=(0.03, 0.9, 1.1), comps=[mesh("box", GLASS, **glass)]),
+        obj("CabGlassRight", pos=(-0.14, 1.14, 0.58), scale=(0.03, 0.9, 0.9), comps=[mesh("box", GLASS, **glass)]),
+        obj("Exhaust", pos=(0.9, 1.2, -1.3), scale=(0.12, 0.8, 0.12), comps=[mesh("cylinder", DARK)]),
+        obj("Beacon", pos=(-0.35, 1.9, 0.1), scale=(0.16, 0.14, 0.16), comps=[mesh("cylinder", "#ff8a1f", emission=0.8)]),
+        obj("BoomFoot", pos=(0.55, 0.62, 1.05), scale=(0.66, 0.55, 0.7), comps=[mesh("box", YELLOW)]),
+        obj("BoomRamBase", pos=(0.55, 0.35, 1.55)),
+        ram("BoomRam", "~/Chassis/ArmMount/ToolBase/BaseFrame/BoomRamBase",
+            "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/BoomRamEnd", 0.24, 1.3),
+    ]
+
+
+def undercarriage():
+    """Two track frames on a car body: each track a loop of shoes (top and bottom runs and
+    the drums at the ends scroll their texture) round an idler at the front, a sprocket at
+    the back and rollers under the frame, open at the sides so those show."""
+    parts = [obj("CarBody", pos=(0, 0.62, 0), scale=(1.7, 0.42, 2.4), comps=[mesh("box", "#3a3d40")])]
+    shoes = lambda n: [{"type": "spining", "scrollSpeed": 0.3}]
+    for side, x in (("Left", -1.15), ("Right", 1.15)):
+        parts += [
+            obj("Track" + side, pos=(x, 0.84, 0), scale=(0.6, 0.12, 3.5),
+                comps=[mesh("box", DARK, "tracks", tiling=[1, 6])] + shoes(0)),
+            obj("TrackBottom" + side, pos=(x, 0.06, 0), scale=(0.6, 0.12, 3.5),
+                comps=[mesh("box", DARK, "tracks", tiling=[1, 6]), {"type": "spining", "scrollSpeed": 0.3}]),
+            cyl_x("TrackFront" + side, (x, 0.45, 1.75), 0.9, 0.6, DARK, "tracks", [1, 3], [{"type": "spining", "scrollSpeed": 0.3}]),
+            cyl_x("TrackBack" + side, (x, 0.45, -1.75), 0.9, 0.6, DARK, "tracks", [1, 3], [{"type": "spining", "scrollSpeed": 0.3}]),
+            obj("TrackFrame" + side, pos=(x, 0.47, 0), scale=(0.36, 0.42, 3.3), comps=[mesh("box", "#3a3d40")]),
+            cyl_x("Idler" + side, (x, 0.45, 1.75), 0.6, 0.64, STEEL),
+            cyl_x("Sprocket" + side, (x, 0.45, -1.75), 0.7, 0.64, "#4a4f54"),
+        ] + [cyl_x("Roller%s%d" % (side, i), (x, 0.22, z), 0.26, 0.5, STEEL, shadows=False) for i, z in enumerate((-0.9, 0.0, 0.9))]
+    return parts
+
+
+# Tuning, with the reason for each number.
+EXCAVATOR_DRIVE = {
+    "kind": "Tracked",
+    "topSpeed": 3,            # a 20 t tracked excavator travels at 3 to 5 km/h in high range: about 1 m/s real, 3 m/s for play
+    "reverseSpeed": 2,        # backing up is slower, as on the real machine
+    "acceleration": 2,        # 1.5 s to full speed: the hydrostatic drive winds up, it never jumps
+    "brakeDeceleration": 4,   # the travel motors hold it: about a metre from full speed
+    "coastDeceleration": 2.5, # off the pedals the tracks drag it to a stop within 2 m
+    "turnRate": 28,           # skid steer at full lock: a little over 12 s for a full circle
+    "turnAcceleration": 45,   # 0.6 s to wind up a turn and as long to stop one: no instant pivots
+    "grip": 14,               # tracks barely slide sideways
+    "pitchPerAcceleration": 0.15, # the house nods as it starts and stops; more dips the carried bucket into the pile
+    "tiltProbe": [1.15, 1.9], # the track centres and the ends of their ground contact
+    "tiltNode": "~/Chassis",
+}
+TRUCK_DRIVE = {
+    "kind": "Wheeled",
+    "topSpeed": 10,           # 36 km/h: brisk across a site, slow enough to keep a load on
+    "reverseSpeed": 4,        # a laden tipper backs up at walking pace and a bit
+    "acceleration": 2.5,      # a 25 t laden truck: 4 s to top speed
+    "brakeDeceleration": 6,   # firm air brakes without locking the wheels
+    "coastDeceleration": 1.2, # rolls on a long way off the throttle
+    "turnRate": 38,           # at speed; wheels steer, so it needs to roll to turn
+    "turnFullSpeed": 4,       # below walking-plus speed it turns proportionally less
+    "turnAcceleration": 90,   # the steering wheel takes a moment to wind on
+    "grip": 10,               # tyres slip a little more than tracks
+    "pitchPerAcceleration": 0.7,  # the cab dips when braking, squats when pulling away
+    "tiltProbe": [1.25, 2.3], # wheel track and the first to last axle
+    "tiltNode": "~/Chassis",
+}
+
+
+def excavator(livery=LIVERIES[0]):
+    middle, _ = arm()
+    swing = obj("ArmMount", pos=SWING_CENTRE, children=[
+        obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle])])])
     return obj("Crane", tag="Player", comps=[
-        {"type": "VehicleController", "kind": "Tracked", "topSpeed": 8, "reverseSpeed": 4, "acceleration": 8,
-         "turnRate": 70, "brakeDeceleration": 14},
-        {"type": "Rigidbody", "mass": 2000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
+        dict(type="VehicleController", **EXCAVATOR_DRIVE),
+        {"type": "Rigidbody", "mass": 20000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
         box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Vehicle"),  # resting on its tracks
+        # Cameras keep out of the tracks and the house.
+        {"type": "CameraKeepOut", "size": [3.0, 3.0, 5.4], "center": [0, 1.45, -0.1]},
+        {"type": "ExcavatorLivery", "base": [YELLOW, TRIM],
+         "paints": [c for _, paint, trim in LIVERIES for c in (paint, trim)]},
         {"type": "playerCOl"},
         {"type": "dropPlayer"},
-    ], children=tracks + [
-        obj("Body", pos=(0, 1.25, -0.2), scale=(2.4, 0.8, 3.4), comps=[mesh("box", YELLOW)]),
-        obj("Cab", pos=(-0.6, 2.25, 0.35), scale=(1.1, 1.2, 1.3), comps=[mesh("box", YELLOW)]),
-        obj("CabGlass", pos=(-0.6, 2.35, 1.01), scale=(0.95, 0.8, 0.02), comps=[mesh("box", "#3a5a78")]),
-        obj("Counterweight", pos=(0, 1.55, -1.75), scale=(2.3, 0.7, 0.8), comps=[mesh("box", "#d19c04")]),
-        obj("Exhaust", pos=(0.8, 2.1, -1.2), scale=(0.12, 0.8, 0.12), comps=[mesh("cylinder", DARK)]),
-        arm_mount,
+    ], children=[
+        obj("Chassis", children=undercarriage() + [swing]),
         # What the arm camera follows: behind and to the right of the boom, so the bucket,
         # the stick and whatever lies ahead read side by side instead of stacked.
         obj("ArmView", pos=(0, 0, 3.5), rot=(0, -50, 0)),
@@ -148,27 +287,122 @@ def excavator():
     ])
 
 
+def strip(o, prefix, keep=("MeshRenderer",)):
+    """A still copy: the same objects with only their look (and the `keep` components),
+    for stand-ins and showrooms. The hierarchy stays the same so a pose can be copied
+    part by part."""
+    out = dict(o)
+    out["name"] = prefix + o["name"]
+    out.pop("tag", None)
+    out["components"] = [c for c in o.get("components", []) if c.get("type") in keep]
+    if not out["components"]:
+        out.pop("components")
+    if "children" in o:
+        out["children"] = [strip(c, prefix, keep) for c in o["children"]]
+    return out
+
+
+def recolour(o, table):
+    for c in o.get("components", []):
+        m = c.get("material")
+        if m and m.get("color") in table:
+            m["color"] = table[m["color"]]
+    for c in o.get("children", []):
+        recolour(c, table)
+
+
+def parked_excavator():
+    """Stands where the excavator was while the truck drives: same parts, no behaviour.
+    Every name differs from the excavator's, so no lookup by name ever finds it instead."""
+    o = strip(excavator(), "Parked")
+    o["name"] = "ParkedCrane"
+    o["active"] = False
+    o["components"] = [box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Scenery"),
+                       {"type": "CameraKeepOut", "size": [3.0, 3.0, 5.4], "center": [0, 1.45, -0.1]}]
+    return o
+
+
+def showroom_excavator(k):
+    """A carousel model: the excavator in livery k, arm folded as it carries a load."""
+    o = strip(excavator(), "", keep=("MeshRenderer", "HydraulicRam"))
+    _, paint, trim = LIVERIES[k]
+    recolour(o, {YELLOW: paint, TRIM: trim})
+    poses = {"ToolBase": [270, 0, 0], "toolMiddle": [270, 180, 30], "tooltop": [0, 0, -4]}
+
+    def pose(node):
+        if node["name"] in poses:
+            node["rotation"] = poses[node["name"]]
+        for c in node.get("children", []):
+            pose(c)
+    pose(o)
+    o["name"] = "Model"
+    o["scale"] = [0.62, 0.62, 0.62]
+    o["position"] = [0, 0, -0.9]
+    return o
+
+
 # ---- truck ---------------------------------------------------------------------------
+RED = "#d8342c"
+
+
 def truck():
     wheels = []
     for i, z in enumerate((2.0, -0.9, -2.2)):
         for side, x in (("L", -1.25), ("R", 1.25)):
-            wheels.append(obj("Wheel%s%d" % (side, i), pos=(x, 0.5, z), rot=(0, 0, 90), scale=(1.0, 0.4, 1.0),
-                              comps=[mesh("cylinder", DARK, "tracks"), {"type": "spining", "scrollSpeed": 0.6}]))
+            wheels.append(obj("WheelPivot%s%d" % (side, i), pos=(x, 0.55, z), children=[
+                obj("Wheel%s%d" % (side, i), comps=[{"type": "WheelSpin", "radius": 0.55, "steers": i == 0, "maxSteer": 28}], children=[
+                    cyl_x("Tyre", (0, 0, 0), 1.1, 0.45, DARK, "tracks", comps=[{"type": "spining", "scrollSpeed": 0.6}]),
+                    cyl_x("Hub", (0.03 if x > 0 else -0.03, 0, 0), 0.55, 0.46, "#c9cdd1"),
+                ])]))
+    glass = dict(emission=0.15)
+    bed = obj("BedPivot", pos=(0, 1.28, -3.05), children=[
+        obj("BedFloor", pos=(0, 0, 2.0), scale=(2.5, 0.15, 4.1), comps=[mesh("box", STEEL)]),
+        obj("BedWallL", pos=(-1.2, 0.5, 2.0), scale=(0.1, 0.9, 4.1), comps=[mesh("box", "#9a9fa4")]),
+        obj("BedWallR", pos=(1.2, 0.5, 2.0), scale=(0.1, 0.9, 4.1), comps=[mesh("box", "#9a9fa4")]),
+        obj("BedTail", pos=(0, 0.45, 0.0), scale=(2.5, 0.8, 0.1), comps=[mesh("box", "#9a9fa4")]),
+        obj("BedFront", pos=(0, 0.62, 4.02), scale=(2.5, 1.15, 0.12), comps=[mesh("box", "#9a9fa4")]),
+        obj("Canopy", pos=(0, 1.17, 4.35), scale=(2.5, 0.08, 0.7), comps=[mesh("box", "#9a9fa4")]),
+        obj("BedRamEnd", pos=(0, -0.1, 3.0)),
+        obj("LoadSand", pos=(0, 0.42, 2.0), scale=(2.2, 0.75, 3.6), active=False,
+            comps=[mesh("mound", "#d9b26a", "sand")]),
+        obj("LoadBricks", pos=(0, 0.2, 2.0), active=False, children=[
+            obj("Stack%d" % i, pos=(-0.55 + 1.1 * (i % 2), 0.25 + 0.0 * (i // 2), -1.2 + 1.2 * (i // 2)), scale=(1.0, 0.5, 1.0),
+                comps=[mesh("box", "#b5462f", "brick")]) for i in range(6)]),
+        obj("TailPour", pos=(0, 0.2, -0.3), comps=[
+            {"type": "ParticleSystem", "rate": 60, "duration": 1.5, "lifetime": 1.0, "speed": 1.5, "size": 0.3,
+             "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
+    ])
     return obj("Truck", tag="Player", comps=[
-        {"type": "VehicleController", "kind": "Wheeled", "topSpeed": 14, "reverseSpeed": 5, "acceleration": 7,
-         "turnRate": 50, "brakeDeceleration": 14},
-        {"type": "Rigidbody", "mass": 3000, "freezeRotationXZ": True, "centerOfMass": [0, 0.7, 0]},
+        dict(type="VehicleController", **TRUCK_DRIVE),
+        {"type": "Rigidbody", "mass": 25000, "freezeRotationXZ": True, "centerOfMass": [0, 0.7, 0]},
         box_collider((2.6, 1.8, 6.4), center=(0, 0.9, 0), layer="Vehicle"),  # resting on its wheels
+        {"type": "CameraKeepOut", "size": [2.8, 3.0, 6.6], "center": [0, 1.45, 0]},
         {"type": "truckController"},
-    ], children=wheels + [
-        obj("Chassis", pos=(0, 0.8, 0), scale=(2.3, 0.35, 6.2), comps=[mesh("box", DARK)]),
-        obj("Cab", pos=(0, 1.8, 2.3), scale=(2.4, 1.7, 1.6), comps=[mesh("box", "#d8342c")]),
-        obj("Windscreen", pos=(0, 2.2, 3.11), scale=(2.1, 0.7, 0.02), comps=[mesh("box", "#3a5a78")]),
-        obj("BedFloor", pos=(0, 1.1, -1.1), scale=(2.5, 0.2, 4.0), comps=[mesh("box", STEEL)]),
-        obj("BedWallL", pos=(-1.2, 1.6, -1.1), scale=(0.1, 0.9, 4.0), comps=[mesh("box", "#9a9fa4")]),
-        obj("BedWallR", pos=(1.2, 1.6, -1.1), scale=(0.1, 0.9, 4.0), comps=[mesh("box", "#9a9fa4")]),
-        obj("BedWallBack", pos=(0, 1.6, -3.05), scale=(2.5, 0.9, 0.1), comps=[mesh("box", "#9a9fa4")]),
+        {"type": "TruckLoad", "sand": "~/Chassis/BedPivot/LoadSand", "bricks": "~/Chassis/BedPivot/LoadBricks",
+         "bed": "~/Chassis/BedPivot", "pour": "~/Chassis/FillPour", "tailPour": "~/Chassis/BedPivot/TailPour"},
+    ], children=[
+        obj("Chassis", children=wheels + [
+            obj("RailL", pos=(-0.55, 0.78, -0.2), scale=(0.22, 0.3, 6.0), comps=[mesh("box", DARK)]),
+            obj("RailR", pos=(0.55, 0.78, -0.2), scale=(0.22, 0.3, 6.0), comps=[mesh("box", DARK)]),
+            obj("Bumper", pos=(0, 0.72, 3.15), scale=(2.45, 0.32, 0.16), comps=[mesh("box", DARK)]),
+            obj("Cab", pos=(0, 1.85, 2.38), scale=(2.4, 1.55, 1.5), comps=[mesh("box", RED)]),
+            obj("CabRoof", pos=(0, 2.66, 2.32), scale=(2.3, 0.1, 1.4), comps=[mesh("box", "#a82822")]),
+            obj("Windscreen", pos=(0, 2.2, 3.14), scale=(2.1, 0.72, 0.03), comps=[mesh("box", GLASS, **glass)]),
+            obj("SideWindowL", pos=(-1.21, 2.2, 2.6), scale=(0.03, 0.6, 0.85), comps=[mesh("box", GLASS, **glass)]),
+            obj("SideWindowR", pos=(1.21, 2.2, 2.6), scale=(0.03, 0.6, 0.85), comps=[mesh("box", GLASS, **glass)]),
+            obj("Grille", pos=(0, 1.42, 3.14), scale=(1.5, 0.55, 0.03), comps=[mesh("box", DARK, "metal", tiling=[1, 3])]),
+            obj("LampL", pos=(-0.88, 1.3, 3.15), scale=(0.36, 0.18, 0.03), comps=[mesh("box", "#fff4c2", emission=0.9)]),
+            obj("LampR", pos=(0.88, 1.3, 3.15), scale=(0.36, 0.18, 0.03), comps=[mesh("box", "#fff4c2", emission=0.9)]),
+            obj("GuardL", pos=(-1.25, 1.18, 2.0), scale=(0.5, 0.08, 1.3), comps=[mesh("box", DARK)]),
+            obj("GuardR", pos=(1.25, 1.18, 2.0), scale=(0.5, 0.08, 1.3), comps=[mesh("box", DARK)]),
+            obj("FuelTank", pos=(-0.95, 0.85, 0.9), rot=(90, 0, 0), scale=(0.5, 0.9, 0.5), comps=[mesh("cylinder", "#9a9fa4")]),
+            obj("BedRamBase", pos=(0, 0.95, 0.3)),
+            ram("BedRam", "~/Chassis/BedRamBase", "~/Chassis/BedPivot/BedRamEnd", 0.22, 0.7),
+            bed,
+            obj("FillPour", pos=(0, 3.6, -1.0), comps=[
+                {"type": "ParticleSystem", "rate": 70, "duration": 1.2, "lifetime": 0.8, "speed": 1.0, "size": 0.26,
+                 "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
+        ]),
         obj("LoadingArea", tag="TruckLoadingArea", pos=(0, 2.1, -1.1), comps=[
                 box_collider((2.6, 1.8, 4.2), layer="TruckBed", trigger=True, mask=["Bucket"]),
         ]),
@@ -205,14 +439,28 @@ def ground(theme):
 
 
 def pile(kind, pos, name=None):
+    """A heap the bucket meets at its surface: the collider's top is the heap's top, and
+    every scoop takes a step off it (PileHeap)."""
+    # Paths from the level's root, which is the prefab the pile is part of.
+    name = name or ("SandPile" if kind == "sand" else "BrickPile")
     if kind == "sand":
-        return obj(name or "SandPile", tag="sand", pos=pos, comps=[
-            box_collider((3.2, 1.4, 3.2), center=(0, 0.7, 0), layer="Pile", shape="Cylinder"),
-        ], children=[obj("SandMound", pos=(0, 0.0, 0), scale=(3.4, 2.8, 3.4), comps=[mesh("sphere", "#d9b26a", "sand")])])
-    return obj(name or "BrickPile", tag="bricks", pos=pos, comps=[
+        return obj(name, tag="sand", pos=pos, comps=[
+            # Low enough that the bucket carried at the travel pose clears it.
+            box_collider((2.4, 1.2, 2.4), center=(0, 0.6, 0), layer="Pile", shape="Cylinder"),
+            {"type": "PileHeap", "heap": "~/%s/SandMound" % name, "dust": "~/%s/Dust" % name},
+        ], children=[obj("SandMound", pos=(0, 0.625, 0), scale=(3.8, 1.25, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
+                     obj("SandSpill", pos=(1.6, 0.12, -1.1), scale=(1.4, 0.3, 1.1), comps=[mesh("mound", "#cfa862", "sand", shadows=False)]),
+                     obj("Dust", pos=(0, 1.3, 0), comps=[{"type": "ParticleSystem", "burst": 24, "duration": 0.3, "lifetime": 0.9,
+                                                         "speed": 1.8, "size": 0.35, "gravity": 2, "color": "#e0c48acc", "endColor": "#e0c48a00"}])])
+    return obj(name, tag="bricks", pos=pos, comps=[
         box_collider((3.0, 1.2, 2.2), center=(0, 0.6, 0), layer="Pile"),
+        {"type": "PileHeap", "heap": "~/%s/Stack" % name, "dust": "~/%s/Dust" % name, "centred": False},
     ], children=[obj("Pallet", pos=(0, 0.1, 0), scale=(3.0, 0.2, 2.2), comps=[mesh("box", "#8a6238")]),
-                 obj("Stack", pos=(0, 0.7, 0), scale=(2.6, 1.0, 1.8), comps=[mesh("box", "#b5462f", "brick")])])
+                 obj("Stack", pos=(0, 0.2, 0), children=[
+                     obj("Layer%d" % i, pos=(0.08 * (i % 2), 0.2 + 0.4 * i, 0.05 * (i % 3)), scale=(2.6 - 0.25 * i, 0.4, 1.8 - 0.15 * i),
+                         comps=[mesh("box", "#b5462f", "brick", tiling=[2, 1])]) for i in range(3)]),
+                 obj("Dust", pos=(0, 1.3, 0), comps=[{"type": "ParticleSystem", "burst": 16, "duration": 0.3, "lifetime": 0.8,
+                                                     "speed": 1.6, "size": 0.3, "gravity": 3, "color": "#b5462fcc", "endColor": "#8a623800"}])])
 
 
 def brick_bars(center, n=6):
@@ -240,13 +488,33 @@ def beacon(color, size=6.0):
                  ] + posts)
 
 
+# The dig zone: the trigger sits just ahead of the work spot, so the excavator meets it only
+# about a metre before its centre reaches the spot, where the bucket already works the target.
+# It is narrow and shallow, so it is never entered from where the arm falls short and never
+# reaches the truck beside a truck spot (the truck is tagged "Player" too).
+ZONE_BACK, ZONE_FRONT, ZONE_WIDTH = 1.0, 3.0, 3.6
+FOOTPRINT = (2.8, 4.2)  # the excavator's body collider
+
+
+def stop_mark(color):
+    """Where to stop: the excavator's footprint painted where the zone stops it, a bar at its front."""
+    w, l = FOOTPRINT
+    c = ZONE_BACK - l / 2
+    edges = [("Front", (0, 0.07, c + l / 2), (w + 0.6, 0.03, 0.5)), ("Back", (0, 0.07, c - l / 2), (w, 0.03, 0.15)),
+             ("Left", (-w / 2, 0.07, c), (0.15, 0.03, l)), ("Right", (w / 2, 0.07, c), (0.15, 0.03, l))]
+    return obj("StopMark", children=[obj("Stop" + name, pos=p, scale=sc, comps=[mesh("box", color, shadows=False, emission=0.6)])
+                                     for name, p, sc in edges])
+
+
 def dig_destination(name, spot, color="#31c46c"):
-    """A work spot: the excavator stops here and the arm reaches the target ahead of it.
-    The zone is longer across than along the approach so it never reaches the target's truck."""
+    """A work spot: the excavator stops on its mark and the arm reaches the target ahead of it."""
     pos, yaw = spot
+    depth = ZONE_FRONT - ZONE_BACK
     return obj(name, pos=pos, rot=(0, yaw, 0), active=False, comps=[{"type": "MinimapMarker", "color": color}], children=[
         beacon(color),
-        obj("Zone", comps=[box_collider((8, 4, 6), center=(0, 2, 0), layer="Zone", trigger=True, mask=["Vehicle"]),
+        stop_mark(color),
+        obj("Zone", comps=[box_collider((ZONE_WIDTH, 4, depth), center=(0, 2, ZONE_BACK + depth / 2), layer="Zone", trigger=True,
+                                        mask=["Vehicle"]),
                            {"type": "checkingStatus"}]),
     ])
 
@@ -259,14 +527,15 @@ def delivery_destination(name, spot, color="#2f8cff"):
     ], children=[beacon(color)])
 
 
-def drop_area(pos):
+def drop_area(pos, size=4.5):
+    h = size / 2
     return obj("DropArea", tag="bounds", pos=pos, comps=[
-        box_collider((4.5, 3, 4.5), center=(0, 1.5, 0), layer="DropArea", trigger=True, mask=["Bucket"]),
-    ], children=[obj("Pad", pos=(0, 0.03, 0), scale=(4.5, 0.06, 4.5), comps=[mesh("box", "#f2d43a", "concrete", shadows=False, emission=0.25)]),
-                 obj("Cross", pos=(0, 0.065, 0), rot=(0, 45, 0), scale=(0.35, 0.02, 5.2), comps=[mesh("box", "#2b2b2b", shadows=False)]),
-                 obj("Cross2", pos=(0, 0.065, 0), rot=(0, -45, 0), scale=(0.35, 0.02, 5.2), comps=[mesh("box", "#2b2b2b", shadows=False)])] +
-                [obj("Edge%d" % i, pos=p, rot=(0, r, 0), scale=(5.1, 0.25, 0.3), comps=[mesh("box", "#ffffff", "stripes", tiling=[4, 1])])
-                 for i, (p, r) in enumerate((((0, 0.12, 2.4), 0), ((0, 0.12, -2.4), 0), ((2.4, 0.12, 0), 90), ((-2.4, 0.12, 0), 90)))])
+        box_collider((size, 3, size), center=(0, 1.5, 0), layer="DropArea", trigger=True, mask=["Bucket"]),
+    ], children=[obj("Pad", pos=(0, 0.03, 0), scale=(size, 0.06, size), comps=[mesh("box", "#f2d43a", "concrete", shadows=False, emission=0.25)]),
+                 obj("Cross", pos=(0, 0.065, 0), rot=(0, 45, 0), scale=(0.35, 0.02, size * 1.15), comps=[mesh("box", "#2b2b2b", shadows=False)]),
+                 obj("Cross2", pos=(0, 0.065, 0), rot=(0, -45, 0), scale=(0.35, 0.02, size * 1.15), comps=[mesh("box", "#2b2b2b", shadows=False)])] +
+                [obj("Edge%d" % i, pos=p, rot=(0, r, 0), scale=(size + 0.6, 0.25, 0.3), comps=[mesh("box", "#ffffff", "stripes", tiling=[4, 1])])
+                 for i, (p, r) in enumerate((((0, 0.12, h + 0.15), 0), ((0, 0.12, -h - 0.15), 0), ((h + 0.15, 0.12, 0), 90), ((-h - 0.15, 0.12, 0), 90)))])
 
 
 def hazard(name, pos, size):
@@ -636,21 +905,73 @@ SITES = [  # ground colour per level
     "#8c7a5b", "#7f8a5a", "#9b8462", "#86765c", "#7c7f6a", "#a08a66", "#8a7d66", "#77705d"]
 
 
+# How each level opens and how hard it is. turn: the site's heading; opening: where the first
+# target lies from the excavator's starting heading (0 ahead, positive to the right, 180 behind);
+# pile: the drive to it; drop: the drop area's side; truck / deliver: how far the truck stands
+# aside and drives to its delivery point; pits: how many striped pits line the roads, pit: their
+# side. Drives get longer, drop areas narrower and pits more from level to level.
+LEVELS = {
+    1: dict(turn=0, opening=0, pile=16, drop=4.5, pits=0),
+    2: dict(turn=20, opening=-50, pile=22, drop=3.4, drop_at=(-17, 32), pits=1, pit=3.5),
+    3: dict(turn=-25, opening=90, pile=24, truck=17, deliver=30, pits=1, pit=3.5),
+    4: dict(turn=35, opening=180, pile=26, truck=18, deliver=34, pits=2, pit=3.5),
+    5: dict(turn=-15, opening=-120, pile=26, truck=17, deliver=36, pits=3, pit=3.5),
+    6: dict(turn=30, opening=45, pile=30, truck=19, deliver=38, pits=3, pit=4.0),
+    7: dict(turn=-30, opening=150, pile=32, truck=20, deliver=40, pits=4, pit=4.0),
+    8: dict(turn=10, opening=-90, pile=32, truck=20, deliver=42, pits=5, pit=4.5),
+}
+
+# Where the bucket works beside the excavator in level 1, so one stop serves the pile ahead
+# and the drop area: the swing joint sits this far right of and ahead of the body's centre,
+# and the bucket swung this far right works at this radius from it.
+SWING_PIVOT, SWING_RIGHT, SWING_RADIUS = (0.55, 1.2), 70.0, 4.8
+PIT_CLEAR = 5.5  # a pit's centre from every road the level needs
+
+
+def place_pits(count, size, routes, avoid):
+    """Pits beside the roads, alternating sides, spread along the longer drives."""
+    x0, x1, z0, z1 = YARD
+    out = []
+    k = 0
+    for frac in (0.5, 0.3, 0.7, 0.15, 0.85):
+        for a, b in sorted(routes, key=lambda ab: -math.hypot(ab[1][0] - ab[0][0], ab[1][2] - ab[0][2])):
+            if len(out) == count:
+                return out
+            dx, dz = b[0] - a[0], b[2] - a[2]
+            length = math.hypot(dx, dz)
+            if length < 12:
+                continue
+            ux, uz = dx / length, dz / length
+            side = 1 if k % 2 else -1
+            k += 1
+            off = PIT_CLEAR + size / 2 + 0.8
+            p = (a[0] + ux * length * frac + uz * off * side, 0, a[2] + uz * length * frac - ux * off * side)
+            if min(seg_dist(p, r0, r1) for r0, r1 in routes) < PIT_CLEAR + size / 2:
+                continue
+            if any(math.hypot(p[0] - q[0], p[2] - q[2]) < 7 + size / 2 for q in avoid + out):
+                continue
+            if not (x0 + 8 < p[0] < x1 - 8 and z0 + 8 < p[2] < z1 - 8):
+                continue
+            out.append(p)
+    assert len(out) == count, "only %d of %d pits fit" % (len(out), count)
+    return out
+
+
 def level(n):
+    L = LEVELS[n]
     spawn = (0, 0.05, 0)
     kids = []
     dests = []
     avoid = [spawn]
     sand_first = n in (1, 3, 5, 6, 8)
     load = "sand" if sand_first else "bricks"
-    # Sites turn by level so no two look alike.
-    turn = [0, 20, -25, 35, -15, 30, -30, 10][n - 1]
+    turn = L["turn"]
 
     def rot(p):
         a = math.radians(turn)
         return (p[0] * math.cos(a) + p[2] * math.sin(a), p[1], -p[0] * math.sin(a) + p[2] * math.cos(a))
 
-    pile_pos = rot((0, 0, 24 + n))
+    pile_pos = rot((0, 0, L["pile"]))
     kids.append(pile(load, pile_pos))
     spot0 = work(pile_pos, spawn)
     routes = [(spawn, spot0[0])]
@@ -659,27 +980,40 @@ def level(n):
     if load == "bricks":
         kids.append(brick_bars(pile_pos))
 
-    if n in (1, 2):
-        drop = rot((16, 0, 22)) if n == 1 else rot((-16, 0, 22))
+    if n == 1:
+        # The first dig: the drop area lies beside the pile, in reach from the same stop.
+        w, yaw = spot0
+        a = math.radians(yaw)
+        px, pz = SWING_PIVOT
+        r = math.radians(SWING_RIGHT)
+        lx, lz = px + SWING_RADIUS * math.sin(r), pz + SWING_RADIUS * math.cos(r)
+        drop = (w[0] + lx * math.cos(a) + lz * math.sin(a), 0, w[2] - lx * math.sin(a) + lz * math.cos(a))
+        kids.append(drop_area(drop, L["drop"]))
+        dests.append(dig_destination("D1", spot0))
+        avoid += [drop]
+    elif n == 2:
+        drop = rot((L["drop_at"][0], 0, L["drop_at"][1]))
         spot1 = work(drop, spot0[0])
-        kids.append(drop_area(drop))
+        kids.append(drop_area(drop, L["drop"]))
         routes.append((spot0[0], spot1[0]))
         dests.append(dig_destination("D1", spot1))
         avoid += [drop, spot1[0]]
     else:
         side = 1 if n % 2 else -1
-        tpos = rot((side * 17, 0, 26))
+        tpos = rot((side * L["truck"], 0, L["pile"] * 0.6))
         yaw = turn
         bed = bed_center(tpos, yaw)
         spot1 = work(bed, spot0[0])
         kids.append(truck_at(tpos, yaw, marker=n not in (5, 8)))
         routes.append((spot0[0], spot1[0]))
         dests.append(dig_destination("D1", spot1, "#f0a020"))
-        deliver = rot((side * 17, 0, 66))
+        # Straight ahead of the truck, so it drives there without a turn.
+        deliver = rot((side * L["truck"], 0, L["pile"] * 0.6 + L["deliver"]))
         dests.append(delivery_destination("D2", deliver))
         avoid += [tpos, spot1[0], deliver]
+        routes.append((tpos, deliver))
         if n in (5, 8):
-            pile2 = rot((-side * 14, 0, 48))
+            pile2 = rot((-side * 15, 0, L["pile"] * 0.6 + L["deliver"] - 8))
             kids.append(pile("bricks", pile2))
             kids.append(brick_bars(pile2))
             spot3 = work(pile2, spawn)
@@ -689,17 +1023,10 @@ def level(n):
             spot4 = work(bed2, spot3[0])
             dests.append(dig_destination("D4", spot4, "#f0a020"))
             avoid += [pile2, spot3[0], spot4[0]]
-        routes.append((tpos, deliver))
-        if n in (5, 8):
             routes += [(spawn, spot3[0]), (spot3[0], spot4[0])]
-        if n >= 5:
-            # Hazards beside the roads: keep to the track.
-            for i, (hx, hz) in enumerate(((side * 10, 42), (side * 8, 8), (side * 26, 50), (-side * 22, 20))):
-                hp = rot((hx, 0, hz))
-                clear = min(seg_dist(hp, a, b) for a, b in routes)
-                assert clear > 5.5, "level %d hazard %d is %.1f m from a road" % (n, i, clear)
-                kids.append(hazard("Hazard%d" % i, hp, (3.5, 2, 3.5)))
-    kids.insert(1, obj("SpawnPoint", pos=spawn, rot=(0, turn, 0)))
+    for i, hp in enumerate(place_pits(L["pits"], L.get("pit", 3.5), routes, avoid)):
+        kids.append(hazard("Hazard%d" % i, hp, (L["pit"], 2, L["pit"])))
+    kids.insert(1, obj("SpawnPoint", pos=spawn, rot=(0, turn - L["opening"], 0)))
     kids.append(obj("Destinations", children=dests))
     theme = THEMES[n]
     gate = (0, 0, YARD[2])
@@ -727,6 +1054,9 @@ def rig():
         obj("rigid_bike", comps=[{"type": "BrakeRelay"}]),
         obj("pickdropmp3", comps=[{"type": "AudioSource", "clip": "pickdrop", "volume": 0.9}]),
         obj("CraneControls", comps=[{"type": "craneControls"}]),
+        # The excavator's place on the site while the truck drives.
+        {"name": "StandIn", "components": [{"type": "ParkedStandIn", "standIn": "~/StandIn/ParkedCrane"}],
+         "children": [{"prefab": "excavator_parked"}]},
         obj("star", pos=(0, 4, 0), comps=[{"type": "ParticleSystem", "burst": 40, "duration": 0.5, "lifetime": 1.2, "speed": 5,
                                            "size": 0.3, "gravity": -3, "color": "#fff27a", "endColor": "#ff9a1f00"}]),
     ])
@@ -741,6 +1071,9 @@ def write(name, o):
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     write("excavator", excavator())
+    write("excavator_parked", parked_excavator())
+    for k in range(len(LIVERIES)):
+        write("excavator_show_%d" % k, showroom_excavator(k))
     write("truck", truck())
     write("gameplay_rig", rig())
     for n in range(1, 9):

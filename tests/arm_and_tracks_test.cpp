@@ -53,6 +53,56 @@ TEST_F(Arm, SlidersSwingRaiseAndTipTheBucket) {
   EXPECT_GT(tipped, curled + 0.4f);
 }
 
+// The swing turns the whole upper structure on the undercarriage: cab, house,
+// counterweight and boom go round the swing centre together; the tracks stay.
+TEST_F(Arm, SwingTurnsTheHouseOnTheTracks) {
+  const char* upper[] = {"Cab", "CabGlassFront", "Counterweight", "EngineHood", "Boom", "Bucket"};
+  const char* lower[] = {"TrackLeft", "TrackRight", "IdlerLeft", "SprocketRight", "CarBody"};
+  auto where = [&](const char* n) { return e.find(n)->position(); };
+  bucketAt(0, 25, 0);
+  const eng::Vec3 pivot = e.find("ToolBase")->position();
+  std::vector<eng::Vec3> upper0, lower0;
+  for (const char* n : upper) upper0.push_back(where(n));
+  for (const char* n : lower) lower0.push_back(where(n));
+  for (float c : {90.f, -45.f, 180.f}) {
+    SCOPED_TRACE(c);
+    bucketAt(c, 25, 0);
+    // A positive swing turns to the right: about +Y in this left-handed world.
+    const eng::Quat turn = eng::eulerToQuat({0, c, 0});
+    for (size_t i = 0; i < std::size(upper); ++i) {
+      const eng::Vec3 want = pivot + turn * (upper0[i] - pivot);
+      EXPECT_LT(glm::length(where(upper[i]) - want), 0.01f) << upper[i];
+    }
+    for (size_t i = 0; i < std::size(lower); ++i) EXPECT_LT(glm::length(where(lower[i]) - lower0[i]), 1e-4f) << lower[i];
+  }
+  // The cab turned away from the boom's side when the boom swung round behind.
+  bucketAt(180, 25, 0);
+  EXPECT_LT(where("Cab").z, e.find("Crane")->position().z);
+}
+
+// The rams stay pinned at both ends through every pose, so they stretch as the joints open.
+TEST_F(Arm, RamsReachTheirPinsAndStretchWithTheJoints) {
+  struct {
+    const char* ram;
+    const char* pin;
+    float b, a;
+  } poses[] = {{"BoomRam", "BoomRamEnd", 0, 0}, {"BoomRam", "BoomRamEnd", 50, 0},
+               {"BucketRam", "BucketLink", 25, -10}, {"BucketRam", "BucketLink", 25, 90}};
+  float length[4];
+  for (size_t i = 0; i < std::size(poses); ++i) {
+    SCOPED_TRACE(poses[i].ram);
+    bucketAt(20, poses[i].b, poses[i].a);
+    eng::GameObject* ram = e.find(poses[i].ram);
+    eng::GameObject* rod = ram->child(1);
+    // The rod's far end: half its length along the ram beyond its centre.
+    const eng::Vec3 tip = rod->position() + ram->forward() * (rod->localScale().y / 2);
+    EXPECT_LT(glm::length(tip - e.find(poses[i].pin)->position()), 0.02f);
+    length[i] = glm::length(tip - ram->position());
+  }
+  EXPECT_GT(std::abs(length[1] - length[0]), 0.3f) << "the boom ram follows the boom";
+  EXPECT_GT(std::abs(length[3] - length[2]), 0.2f) << "the bucket ram follows the bucket";
+}
+
 TEST_F(Arm, ReachAtGroundHeightMatchesTheWorkSpots) {
   // Level prefabs put each target 5.8 m ahead of its work spot (scripts/gen_prefabs.py).
   float best = 1e9f, reach = 0;

@@ -10,7 +10,9 @@
 #include "game/core/GameManager.h"
 #include "game/excavator/checkingStatus.h"
 #include "platform/packages.h"
+#include "platform/physics.h"
 #include "platform/render_model.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -78,6 +80,68 @@ TEST(LevelLayout, EveryLevelHoldsWhatItsRulesNeed) {
       EXPECT_EQ(d->compareTag("destination"), delivery);
       EXPECT_EQ(zone != nullptr && zone->getComponent<game::checkingStatus>() != nullptr, !delivery);
     }
+  }
+}
+
+// Whether some pose of the arm, from where the excavator stands now, puts the bucket on what
+// the prompt asks for: into a pile to scoop, or into the drop area / truck bed (clear of the
+// ground) to tip.
+bool bucketReaches(eng::Engine& e, bool pick) {
+  eng::GameObject* bucket = e.find("Bucket");
+  auto* bucketCol = bucket ? bucket->getComponent<eng::Collider>() : nullptr;
+  if (!bucketCol) return false;
+  const eng::Vec3 bucketHalf = bucketCol->size * 0.5f;  // its turn with the swing is left out
+  std::vector<eng::GameObject*> targets, found;
+  for (const char* tag : pick ? std::vector<const char*>{"sand", "bricks"} : std::vector<const char*>{"bounds", "TruckLoadingArea"}) {
+    e.findAllWithTag(tag, found);
+    targets.insert(targets.end(), found.begin(), found.end());
+  }
+  for (float c = -90; c <= 90; c += 3)
+    for (float b = 0; b <= 50; b += 1) {
+      const eng::Vec3 p = app::bucketPositionFor(e, c, b, pick ? 0.0f : 70.0f);
+      if (!pick && p.y - bucketHalf.y < 0.05f) continue;
+      for (eng::GameObject* t : targets) {
+        auto* col = t->getComponent<eng::Collider>();
+        if (!col) continue;
+        const eng::Vec3 local = glm::inverse(t->rotation()) * (p - t->position()) - col->center;
+        const eng::Vec3 half = col->size * 0.5f + bucketHalf;
+        if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z) return true;
+      }
+    }
+  return false;
+}
+
+// The arm button and the dig prompt come only where the bucket can work the target from
+// where the excavator stands, not at the edge of a wide zone. Checked at every moment the
+// button turns usable along the built-in player's run of each level.
+TEST(LevelLayout, DigZonesOfferTheArmOnlyWithinReach) {
+  const int digSteps[] = {2, 2, 2, 2, 4, 2, 2, 4};
+  for (int n = 1; n <= 8; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    game::GameManager::resetForTests();
+    app::Session s(headless());
+    s.engine().log.quiet = true;
+    ASSERT_TRUE(s.start());
+    eng::Engine& e = s.engine();
+    app::Autoplayer a(s, {n});
+    bool was = false;
+    int offered = 0;
+    for (int f = 0; f < 60 * 300 && !a.done(); ++f) {
+      a.beforeFrame();
+      if (!s.step(1.0 / 60)) break;
+      eng::GameObject* b = e.find("Exacavator");
+      const bool usable = b && b->getComponent<eng::Button>()->interactable;
+      if (usable && !was && !game::GameManager::Instance().isEnableExacavatorControls) {
+        const std::string prompt = e.find("Alert")->getComponent<eng::Text>()->text();
+        SCOPED_TRACE(prompt);
+        ++offered;
+        EXPECT_TRUE(bucketReaches(e, prompt.find("Pick") != std::string::npos));
+      }
+      was = usable;
+    }
+    ASSERT_FALSE(a.outcomes().empty());
+    EXPECT_TRUE(a.outcomes()[0].won) << a.outcomes()[0].reason;
+    EXPECT_GE(offered, digSteps[n - 1]);
   }
 }
 

@@ -269,7 +269,7 @@ TEST_F(MenuFlow, CarouselPlayLoadsGameplayInTheBackground) {
   frames(1);
   click("NextButton");
   EXPECT_EQ(GameManager::Instance().selectedBicycle, 1);
-  EXPECT_NE(e().find("DumpTruck"), nullptr);
+  EXPECT_NE(e().find("ExcavatorOrange"), nullptr);
   EXPECT_EQ(e().find("Excavator"), nullptr);
   click("SelectButton");
   EXPECT_NE(e().find("LoadingScreen"), nullptr);
@@ -279,6 +279,37 @@ TEST_F(MenuFlow, CarouselPlayLoadsGameplayInTheBackground) {
   EXPECT_GT(bar->value(), 0.0f);
   frames(10);
   EXPECT_EQ(e().activeSceneIndex(), 2);
+}
+
+// Every carousel choice is an excavator the game plays: the one chosen is the one driven.
+TEST_F(MenuFlow, TheChosenExcavatorIsTheOneInTheLevel) {
+  const char* shown[] = {"Excavator", "ExcavatorOrange", "ExcavatorGreen", "ExcavatorBlue"};
+  std::vector<eng::Color> paints;
+  for (int pick = 0; pick < 4; ++pick) {
+    SCOPED_TRACE(pick);
+    start();
+    frames(1);
+    click("PlayButton");
+    frames(2);
+    click("VehicleButton");
+    frames(1);
+    for (int i = 0; i < pick; ++i) click("NextButton");
+    eng::GameObject* model = e().find(shown[pick]);
+    ASSERT_NE(model, nullptr);
+    // The carousel's paint, read off the model on the turntable.
+    eng::GameObject* deck = model->findChild("Model/Chassis/ArmMount/ToolBase/BaseFrame/Deck");
+    ASSERT_NE(deck, nullptr);
+    const eng::Color paint = deck->getComponent<eng::MeshRenderer>()->material.color;
+    click("SelectButton");
+    frames(14);
+    ASSERT_EQ(e().activeSceneIndex(), 2);
+    eng::GameObject* crane = e().find("Crane");
+    ASSERT_NE(crane, nullptr);
+    auto* house = crane->findChild("Chassis/ArmMount/ToolBase/BaseFrame/Deck")->getComponent<eng::MeshRenderer>();
+    EXPECT_EQ(house->material.color, paint);
+    for (const eng::Color& c : paints) EXPECT_NE(c, paint) << "each choice has its own paint";
+    paints.push_back(paint);
+  }
 }
 
 TEST_F(MenuFlow, SoundOffReachesEveryMenuScene) {

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "game/core/GameManager.h"
 #include "game/excavator/dropPlayer.h"
+#include "game/level/LevelManager.h"
 #include "platform/ui.h"
 
 namespace {
@@ -46,6 +47,44 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedLoss,
                            std::string n = p.param.script;
                            return n.substr(0, n.find('.'));
                          });
+
+// A new player's first run of level 1 with the keyboard, doing only what the prompts and
+// marks say; the script checks the level-complete dialog itself.
+TEST(KeyboardRun, LevelOneWinsByFollowingThePrompts) {
+  game::GameManager::resetForTests();
+  app::Session s(headless("level1_keyboard.script"));
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  game::GameManager::Instance().CurrentLevel = 1;
+  s.engine().loadScene(2);
+  EXPECT_EQ(s.runHeadless(), 0);
+  EXPECT_EQ(game::GameManager::Instance().GameStatus, "win");
+}
+
+// Par times and countdowns come from the built-in player's times with a margin (see the level
+// table in assets/scenes/gameplay.json): it must beat every par, and leave a person at least
+// three times its own time on every clock. A retune of the machines that breaks this needs
+// new figures.
+TEST(Autoplay, BeatsEveryParWithRoomOnTheClock) {
+  for (int n = 1; n <= 8; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    game::GameManager::resetForTests();
+    app::Session s(headless(""));
+    s.engine().log.quiet = true;
+    ASSERT_TRUE(s.start());
+    const app::LevelOutcome o = app::playLevel(s, n);
+    ASSERT_TRUE(o.won) << o.reason;
+    const char* fix = "; python3 scripts/level_figures.py build/excavator sets the figures again";
+    EXPECT_EQ(o.stars, 3) << o.seconds << " s" << fix;
+    const auto* lm = s.engine().findObjectOfType<game::LevelManager>();
+    ASSERT_NE(lm, nullptr);
+    const game::Level_Data& r = lm->Levels[static_cast<size_t>(n - 1)];
+    EXPECT_GT(r.ParTime, 0.0f);
+    if (r.isTimeBased) {
+      EXPECT_GE(r.LevelTime, 3 * o.seconds) << fix;
+    }
+  }
+}
 
 TEST(Autoplay, WinsATwoPartLevelThroughTheButtons) {
   game::GameManager::resetForTests();

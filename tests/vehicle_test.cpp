@@ -224,3 +224,89 @@ TEST_F(VehicleFixture, SameInputsSameRun) {
 }
 
 }  // namespace
+
+#include "platform/scene_file.h"
+
+namespace {
+
+// The machines as the levels have them: heavy, with their tuning from the prefabs.
+TEST_F(VehicleFixture, TheMachinesCarryTheirWeight) {
+  struct Case {
+    const char* prefab;
+    float top[2];     // top speed range, m/s
+    float toTop[2];   // seconds to 90 % of it from a standstill
+  } cases[] = {{"excavator", {2.5f, 3.5f}, {1.0f, 2.5f}}, {"truck", {8, 13}, {2.5f, 6}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefab);
+    std::vector<LoadError> errors;
+    GameObject* o = instantiatePrefab(*e, c.prefab, nullptr, errors);
+    ASSERT_TRUE(o && errors.empty());
+    o->setPosition(Vec3(0, 0.05f, 0));
+    auto* v = o->getComponent<VehicleController>();
+    steps(10);
+    input->Vertical = kThrottle;
+    float reached = -1;
+    for (int i = 1; i <= 400; ++i) {
+      steps(1);
+      if (reached < 0 && v->speed() >= 0.9f * v->topSpeed) reached = 0.02f * static_cast<float>(i);
+    }
+    EXPECT_GE(v->topSpeed, c.top[0]);
+    EXPECT_LE(v->topSpeed, c.top[1]);
+    EXPECT_NEAR(v->speed(), v->topSpeed, 0.05f);
+    EXPECT_GE(reached, c.toTop[0]);
+    EXPECT_LE(reached, c.toTop[1]);
+    // No instant turns: the turn winds up and winds down.
+    input->Horizontal = 1;
+    steps(5);
+    const float early = std::abs(v->yawRate());
+    steps(100);
+    const float full = std::abs(v->yawRate());
+    input->Horizontal = 0;
+    steps(5);
+    EXPECT_LT(early, 0.5f * full);
+    EXPECT_GT(std::abs(v->yawRate()), 0.3f * full) << "still turning a moment after the stick is let go";
+    e->destroyImmediate(*o);
+    input->Vertical = 0;
+  }
+}
+
+// The body stays upright; what shows leans with the ground and nods with the throttle.
+TEST_F(VehicleFixture, TheBodyLeansWithTheGroundAndTheThrottle) {
+  struct Case {
+    const char* what;
+    Vec3 bump;       // a block under one probe point, or none
+    float throttle;  // held from the start
+    int steps;
+    float noseUp, rightUp;  // expected sign of forward().y and right().y, 0 for level
+  } cases[] = {
+      {"flat and still", Vec3(0), 0, 60, 0, 0},
+      {"front on a block", Vec3(0, 0, 3), 0, 60, 1, 0},
+      {"right side on a block", Vec3(1.5f, 0, 0), 0, 60, 0, 1},
+      {"pulling away", Vec3(0), kThrottle, 15, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    VehicleController& v = vehicle("machine", DriveKind::Tracked, Vec3(0, 0.5f, 0));
+    GameObject& look = object("Look", Vec3(0, 0.5f, 0), &v.gameObject());
+    v.tiltNode = look.ref();
+    v.tiltProbe = Vec2(1.5f, 3);
+    v.pitchPerAcceleration = 1.5f;
+    v.acceleration = 3;
+    v.tiltSmoothing = 20;
+    if (c.bump != Vec3(0)) {
+      GameObject& block = object("block", c.bump + Vec3(0, -0.1f, 0));
+      collider(block, ColliderShape::Box, Vec3(0.6f, 1, 0.6f));  // its top 0.4 m above the ground
+    }
+    input->Vertical = c.throttle;
+    steps(c.steps);
+    const float up = look.forward().y, side = look.right().y;
+    auto sign = [](float x) { return std::abs(x) < 0.01f ? 0.0f : (x > 0 ? 1.0f : -1.0f); };
+    EXPECT_EQ(sign(up), c.noseUp) << up;
+    EXPECT_EQ(sign(side), c.rightUp) << side;
+    EXPECT_LT(std::abs(v.gameObject().up().y - 1), 1e-3f) << "the body itself stays upright";
+  }
+}
+
+}  // namespace

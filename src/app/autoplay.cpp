@@ -477,6 +477,20 @@ const bool kRegistered = [] {
                         if (t->text() != want) return {"expected \"" + want + "\", found \"" + t->text() + "\"", {}, 0};
                         return {};
                       }};
+  // Holds the next lines back until the label reads the text, as a player waits for a prompt.
+  a["wait-text"] = {2, 64, [](eng::Engine& e, const ScriptLine& l) -> ActionResult {
+                      std::string want;
+                      for (size_t i = 1; i < l.args.size(); ++i) want += (i > 1 ? " " : "") + l.args[i];
+                      const std::string name = l.args[0];
+                      ActionResult r;
+                      r.waitUntil = [&e, name, want] {
+                        GameObject* o = e.find(name);
+                        auto* t = o ? o->getComponent<eng::Text>() : nullptr;
+                        return t && t->text() == want;
+                      };
+                      r.timeout = 600;  // a countdown may take minutes
+                      return r;
+                    }};
   a["expect-active"] = {2, 2, [](eng::Engine& e, const ScriptLine& l) -> ActionResult {
                           if (l.args[1] != "0" && l.args[1] != "1") return {"expect-active takes 0 or 1", {}, 0};
                           GameObject* o = findAny(e, l.args[0]);

@@ -268,8 +268,10 @@ Engine::~Engine() {
   for (auto& s : sequences_)
     if (s.h) s.h.destroy();
   sequences_.clear();
+  beginBulkDestroy();
   for (uint32_t slot : std::vector<uint32_t>(roots_))
     if (objs_[slot].ptr) destroyNow(*objs_[slot].ptr);
+  endBulkDestroy();
   ui.reset();
   // Handles go back to the engine made before this one (tests build short-lived ones).
   auto& live = liveEngines();
@@ -494,12 +496,18 @@ void Engine::destroyNow(GameObject& o) {
   }
   for (auto& c : o.components_) freeComponent(*c);
   o.components_.clear();
-  indexName(o, false);
-  indexTag(o, false);
+  if (!bulkDestroy_) {
+    indexName(o, false);
+    indexTag(o, false);
+  }
   if (GameObject* p = o.parent()) {
     auto& c = p->children_;
-    c.erase(std::remove(c.begin(), c.end(), o.id_.slot), c.end());
-  } else {
+    // Children go last first, so this is nearly always the end of the list.
+    if (!c.empty() && c.back() == o.id_.slot)
+      c.pop_back();
+    else
+      c.erase(std::remove(c.begin(), c.end(), o.id_.slot), c.end());
+  } else if (!bulkDestroy_) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), o.id_.slot), roots_.end());
   }
   ObjSlot& s = objs_[o.id_.slot];
@@ -507,20 +515,39 @@ void Engine::destroyNow(GameObject& o) {
   ++s.gen;
   if (s.gen == 0) s.gen = 1;
   s.ptr.reset();
-  freeObjs_.push_back(slot);
+  (bulkDestroy_ ? bulkFreedObjs_ : freeObjs_).push_back(slot);
   --liveObjects_;
+}
+
+void Engine::endBulkDestroy() {
+  bulkDestroy_ = false;
+  auto deadObject = [this](uint32_t s) { return !objs_[s].ptr; };
+  auto deadComponent = [this](uint32_t s) { return !comps_[s].ptr; };
+  if (!bulkFreedObjs_.empty()) {
+    for (auto& [name, v] : byName_) v.erase(std::remove_if(v.begin(), v.end(), deadObject), v.end());
+    for (auto& [tag, v] : byTag_) v.erase(std::remove_if(v.begin(), v.end(), deadObject), v.end());
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(), deadObject), roots_.end());
+  }
+  if (!bulkFreedComps_.empty())
+    for (auto& [type, v] : byType_) v.erase(std::remove_if(v.begin(), v.end(), deadComponent), v.end());
+  // Only now may the slots be handed out again: until the sweep, the indexes still name them.
+  freeObjs_.insert(freeObjs_.end(), bulkFreedObjs_.begin(), bulkFreedObjs_.end());
+  freeComps_.insert(freeComps_.end(), bulkFreedComps_.begin(), bulkFreedComps_.end());
+  bulkFreedObjs_.clear();
+  bulkFreedComps_.clear();
 }
 
 void Engine::freeComponent(Component& c) {
   for (auto* l : listeners_) l->removed(c);
-  for (auto& t : c.type_->isA) {
-    auto& v = byType_[t];
-    v.erase(std::remove(v.begin(), v.end(), c.id_.slot), v.end());
-  }
+  if (!bulkDestroy_)
+    for (auto& t : c.type_->isA) {
+      auto& v = byType_[t];
+      v.erase(std::remove(v.begin(), v.end(), c.id_.slot), v.end());
+    }
   CompSlot& s = comps_[c.id_.slot];
   s.ptr = nullptr;
   if (++s.gen == 0) s.gen = 1;
-  freeComps_.push_back(c.id_.slot);
+  (bulkDestroy_ ? bulkFreedComps_ : freeComps_).push_back(c.id_.slot);
   orderDirty_ = true;
 }
 
@@ -935,10 +962,12 @@ void Engine::unloadScene() {
       s.h = {};
     }
   }
+  beginBulkDestroy();
   for (uint32_t slot : std::vector<uint32_t>(roots_)) {
     GameObject* o = objs_[slot].ptr.get();
     if (o && !o->persistent()) destroyNow(*o);
   }
+  endBulkDestroy();
   destroyQueue_.clear();
   unloading_ = false;
   if (physics) physics->sceneUnloaded();

@@ -127,6 +127,10 @@ class Engine {
   // ---- objects -----------------------------------------------------------------
   GameObject& createObject(std::string_view name, GameObject* parent = nullptr);
   void destroy(GameObject& o);        // whole object with children, at the end of the frame
+  // Destroying many objects at once (a scene unload, a failed load): between these,
+  // index entries are swept once at the end instead of searched for one by one.
+  void beginBulkDestroy() { bulkDestroy_ = true; }
+  void endBulkDestroy();
   void destroyImmediate(GameObject& o);
   void markPersistent(GameObject& o);  // survives scene loads (moves its root)
   GameObject* object(ObjectId id) const;
@@ -246,6 +250,8 @@ class Engine {
   void awakeComponent(Component& c);
   void destroyNow(GameObject& o);
   void freeComponent(Component& c);
+  bool bulkDestroy_ = false;
+  std::vector<uint32_t> bulkFreedObjs_, bulkFreedComps_;
   void resumeDue();
   void runInvocations();
   bool resumeOne(size_t i);

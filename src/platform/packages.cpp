@@ -161,12 +161,12 @@ void VehicleController::fixedUpdate() {
   const float dt = engine().time.fixedDeltaTime;
   if (!isDriven()) {
     drive(*rb, 0, 0, true, dt);
-    return;
+    return lean(dt);
   }
   DriveInput* in = input();
   if (!in) {
     drive(*rb, 0, 0, true, dt);
-    return;
+    return lean(dt);
   }
   // The restart keys act once per press.
   if (in->restartBike && !restartHeld_) restart();
@@ -175,6 +175,7 @@ void VehicleController::fixedUpdate() {
   fullRestartHeld_ = in->fullRestartBike;
   const float full = fullThrottle > 0 ? fullThrottle : 1.0f;
   drive(*rb, std::clamp(in->Vertical / full, 0.0f, 1.0f), std::clamp(in->Horizontal, -1.0f, 1.0f), in->rearBrakeOn, dt);
+  lean(dt);
 }
 
 void VehicleController::drive(Rigidbody& rb, float throttle, float steer, bool brake, float dt) {
@@ -206,8 +207,58 @@ void VehicleController::drive(Rigidbody& rb, float throttle, float steer, bool b
     const float k = turnFullSpeed > 0 ? std::clamp(speed / turnFullSpeed, -1.0f, 1.0f) : (speed >= 0 ? 1.0f : -1.0f);
     yawRate = steer * turnRate * k;  // steered front wheels: backing up swings the other way
   }
+  // A heavy machine takes a moment to start and to stop turning. What the body really
+  // turns at is the start: a collision may have stopped it.
+  if (turnAcceleration > 0) {
+    const float now = glm::degrees(rb.angularVelocity().y);
+    yawRate = approach(now, yawRate, turnAcceleration * dt);
+  }
+  const float was = speed_;
+  throttle_ = throttle;
+  speed_ = speed;
+  yawRate_ = yawRate;
+  // Smoothed, and limited: a dig zone stopping the vehicle dead is not a real deceleration.
+  const float a = std::clamp((speed - was) / dt, -8.0f, 8.0f);
+  accel_ += (a - accel_) * (1.0f - std::exp(-10.0f * dt));
   rb.setVelocity(fwd * speed + side * lateral + Vec3(0, v.y, 0));
   rb.setAngularVelocity(Vec3(0, glm::radians(yawRate), 0));
+}
+
+void VehicleController::lean(float dt) {
+  GameObject* node = tiltNode.get();
+  if (!node) return;
+  GameObject& me = gameObject();
+  const Vec3 p = me.position();
+  Vec3 fwd = me.forward();
+  fwd.y = 0;
+  fwd = glm::dot(fwd, fwd) > 1e-6f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+  const Vec3 side(fwd.z, 0, -fwd.x);
+  const float yaw = std::atan2(fwd.x, fwd.z);
+  // The ground is probed again only once the vehicle has moved or turned a little.
+  const Vec3 moved = p - probedAt_;
+  if (glm::dot(moved, moved) > 0.04f || std::abs(yaw - probedYaw_) > 0.03f) {
+    probedAt_ = p;
+    probedYaw_ = yaw;
+    auto* world = PhysicsWorld::of(engine());
+    auto height = [&](const Vec3& at) {
+      Vec3 hit;
+      // A hit far from the tracks (a fence top, a pit) is not ground to lean on.
+      if (world && world->raycast(at + Vec3(0, 2, 0), at - Vec3(0, 2, 0), hit, true) && std::abs(hit.y - p.y) < 1.2f)
+        return hit.y;
+      return p.y;
+    };
+    const float l = std::max(tiltProbe.y, 0.1f), w = std::max(tiltProbe.x, 0.1f);
+    const float front = height(p + fwd * l), back = height(p - fwd * l);
+    const float right = height(p + side * w), left = height(p - side * w);
+    groundPitch_ = -glm::degrees(std::atan2(front - back, 2 * l));  // nose up is a negative pitch
+    groundRoll_ = glm::degrees(std::atan2(right - left, 2 * w));   // right side up is a positive roll
+  }
+  const float wantPitch = std::clamp(groundPitch_ - pitchPerAcceleration * accel_, -maxTilt, maxTilt);
+  const float wantRoll = std::clamp(groundRoll_, -maxTilt, maxTilt);
+  const float k = 1.0f - std::exp(-tiltSmoothing * dt);
+  pitch_ += (wantPitch - pitch_) * k;
+  roll_ += (wantRoll - roll_) * k;
+  node->setLocalEulerAngles({pitch_, 0, roll_});
 }
 
 void VehicleController::describe(TypeBuilder<VehicleController>& b) {
@@ -221,7 +272,13 @@ void VehicleController::describe(TypeBuilder<VehicleController>& b) {
       .field("fullThrottle", &VehicleController::fullThrottle)
       .field("grip", &VehicleController::grip)
       .field("turnFullSpeed", &VehicleController::turnFullSpeed)
+      .field("turnAcceleration", &VehicleController::turnAcceleration)
       .field("spawnPoint", &VehicleController::spawnPoint)
+      .field("tiltNode", &VehicleController::tiltNode)
+      .field("tiltProbe", &VehicleController::tiltProbe)
+      .field("pitchPerAcceleration", &VehicleController::pitchPerAcceleration)
+      .field("tiltSmoothing", &VehicleController::tiltSmoothing)
+      .field("maxTilt", &VehicleController::maxTilt)
       .command("restartBike", &VehicleController::restart)
       .command("fullRestartBike", &VehicleController::fullRestart);
 }
@@ -237,6 +294,32 @@ void BrakeRelay::describe(TypeBuilder<BrakeRelay>& b) {
   b.command("brakeEnable", &BrakeRelay::brakeEnable).command("brakeDisable", &BrakeRelay::brakeDisable);
 }
 EXC_COMPONENT(BrakeRelay)
+
+bool CameraKeepOut::contains(const Vec3& world, float margin) const {
+  const GameObject& o = gameObject();
+  const Vec3 local = glm::inverse(o.rotation()) * (world - o.position()) - center;
+  const Vec3 h = size * 0.5f + Vec3(margin);
+  return std::abs(local.x) < h.x && std::abs(local.y) < h.y && std::abs(local.z) < h.z;
+}
+
+Vec3 CameraKeepOut::clear(Engine& e, Vec3 p, float margin) {
+  static std::vector<CameraKeepOut*> boxes;  // kept between calls: no allocation per frame
+  e.findObjectsOfType(boxes);
+  for (CameraKeepOut* k : boxes) {
+    if (!k->enabled() || !k->contains(p, margin)) continue;
+    const GameObject& o = k->gameObject();
+    const Quat r = o.rotation();
+    Vec3 local = glm::inverse(r) * (p - o.position()) - k->center;
+    local.y = k->size.y * 0.5f + margin;
+    p = o.position() + r * (local + k->center);
+  }
+  return p;
+}
+
+void CameraKeepOut::describe(TypeBuilder<CameraKeepOut>& b) {
+  b.field("size", &CameraKeepOut::size).field("center", &CameraKeepOut::center);
+}
+EXC_COMPONENT(CameraKeepOut)
 
 GameObject* FollowCamera::followed() const {
   if (GameObject* t = target.get(); t && t->activeInHierarchy()) return t;
@@ -275,6 +358,7 @@ void FollowCamera::lateUpdate() {
       groundY_ = hit.y;
   }
   pos.y = std::max(pos.y, std::max(tp.y, groundY_) + groundClearance);
+  pos = CameraKeepOut::clear(engine(), pos);
   me.setPosition(pos);
   const Vec3 look = tp + Vec3(0, lookHeight, 0) - pos;
   if (glm::dot(look, look) > 1e-6f) me.setRotation(glm::quatLookAtLH(glm::normalize(look), Vec3(0, 1, 0)));

@@ -35,7 +35,21 @@ class VehicleController : public Component {
   float fullThrottle = 0.37167448f;  // the Vertical value meaning full speed (the driving buttons' value)
   float grip = 12;            // 1/s: how fast sideways sliding dies out
   float turnFullSpeed = 3;    // wheeled: m/s from which steering turns at the full rate
+  float turnAcceleration = 0;  // degrees/s^2 towards the wanted turn rate; 0 turns at once
   ObjectRef spawnPoint;       // for the full restart; the level director may set it
+  // Weight you can see: the visual root leans with the ground under the vehicle (probed
+  // at tiltProbe: half its track width and half its length) and pitches with the
+  // acceleration. The body itself stays upright.
+  ObjectRef tiltNode;
+  Vec2 tiltProbe{1.0f, 2.0f};
+  float pitchPerAcceleration = 0;  // degrees of nose-up per m/s^2 of acceleration
+  float tiltSmoothing = 6;         // 1/s
+  float maxTilt = 12;              // degrees, either way
+  // What the controller did in its last step, for sounds and animation.
+  float throttle() const { return throttle_; }   // 0..1
+  float speed() const { return speed_; }         // m/s along the heading, negative backing up
+  float yawRate() const { return yawRate_; }     // degrees per second, positive turning right
+  float currentAcceleration() const { return accel_; }  // m/s^2 along the heading, smoothed
   bool reversing() const { return reversing_; }
   void setReverse(bool on);   // the gear change; tells the game state hook
   bool isDriven() const;
@@ -54,7 +68,12 @@ class VehicleController : public Component {
   DriveInput* input();
   Rigidbody* ensureBody(bool quiet = false);
   void drive(Rigidbody& rb, float throttle, float steer, bool brake, float dt);
+  void lean(float dt);
   Ref<Rigidbody> body_;
+  float throttle_ = 0, speed_ = 0, yawRate_ = 0, accel_ = 0;
+  float pitch_ = 0, roll_ = 0, groundPitch_ = 0, groundRoll_ = 0;
+  Vec3 probedAt_{1e30f};
+  float probedYaw_ = 0;
   Ref<DriveInput> input_;
   bool restartHeld_ = false, fullRestartHeld_ = false, missingLogged_ = false;
 };
@@ -65,6 +84,18 @@ class BrakeRelay : public Component {
   void brakeEnable();   // engage reverse
   void brakeDisable();  // leave reverse
   static void describe(TypeBuilder<BrakeRelay>& b);
+};
+
+// A box (in its object's frame) that no camera may enter: a vehicle's cab and body.
+// A camera found inside is lifted out over the top, where a view of the machine
+// still makes sense.
+class CameraKeepOut : public Component {
+ public:
+  Vec3 size{1.0f}, center{0.0f};
+  bool contains(const Vec3& world, float margin) const;
+  // `p` moved out of every active keep-out box, with `margin` to spare.
+  static Vec3 clear(Engine& e, Vec3 p, float margin = 0.3f);
+  static void describe(TypeBuilder<CameraKeepOut>& b);
 };
 
 class FollowCamera : public Component {

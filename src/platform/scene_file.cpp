@@ -567,13 +567,17 @@ struct Builder {
     if (!p.empty() && p[0] == '/') p.remove_prefix(1);
     const size_t slash = p.find('/');
     const std::string_view first = p.substr(0, slash);
-    for (GameObject* r : roots)
-      if (r->name() == first) {
-        if (slash == std::string_view::npos) return r;
-        if (GameObject* g = r->findChild(p.substr(slash + 1))) return g;
-      }
+    if (rootsByName.empty())  // once, so each reference costs the roots of its name only
+      for (GameObject* r : roots) rootsByName[r->name()].push_back(r);
+    auto it = rootsByName.find(first);
+    if (it == rootsByName.end()) return nullptr;
+    for (GameObject* r : it->second) {
+      if (slash == std::string_view::npos) return r;
+      if (GameObject* g = r->findChild(p.substr(slash + 1))) return g;
+    }
     return nullptr;
   }
+  std::unordered_map<std::string_view, std::vector<GameObject*>> rootsByName;
 };
 
 }  // namespace
@@ -598,7 +602,9 @@ bool build(Engine& e, const SceneDef& def, std::vector<LoadError>& errors, std::
   }
   e.setInstantiating(false);
   if (errors.size() != before) {
+    e.beginBulkDestroy();
     for (GameObject* r : b.roots) e.destroyImmediate(*r);
+    e.endBulkDestroy();
     return false;
   }
   if (rootsOut) *rootsOut = b.roots;

@@ -1,12 +1,13 @@
 #include "render/meshes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace render {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-constexpr const char* kNames[] = {"box", "cylinder", "cone", "sphere", "plane", "ring", "wedge"};
+constexpr const char* kNames[] = {"box", "cylinder", "cone", "sphere", "plane", "ring", "wedge", "taper", "mound"};
 
 struct Builder {
   MeshData m;
@@ -17,6 +18,24 @@ struct Builder {
   // Triangles wind clockwise seen from the side the normal points to (left-handed world).
   void tri(uint16_t a, uint16_t b, uint16_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
   void quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d) { tri(a, b, c), tri(a, c, d); }
+  // A flat-shaded triangle facing away from `inside`, whatever order its corners come in.
+  void facet(const float (&p)[3][3], const float (&inside)[3]) {
+    const float u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const float w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len < 1e-9f) return;
+    for (float& c : n) c /= len;
+    const float out = (p[0][0] - inside[0]) * n[0] + (p[0][1] - inside[1]) * n[1] + (p[0][2] - inside[2]) * n[2];
+    const int order[3] = {0, out >= 0 ? 1 : 2, out >= 0 ? 2 : 1};
+    const float s = out >= 0 ? 1.0f : -1.0f;
+    uint16_t i[3];
+    for (int k = 0; k < 3; ++k) {
+      const float* q = p[order[k]];
+      i[k] = vert(q[0], q[1], q[2], s * n[0], s * n[1], s * n[2], q[0] + 0.5f, q[2] + q[1] + 0.5f);
+    }
+    tri(i[0], i[1], i[2]);
+  }
   // A flat quad from four corners listed clockwise as seen from outside.
   void face(const float (&p)[4][3], float nx, float ny, float nz) {
     const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -124,6 +143,70 @@ void wedge(Builder& b) {
   a = b.vert(h, -h, -h, 1, 0, 0, 1, 0), c = b.vert(h, h, -h, 1, 0, 0, 1, 1), d = b.vert(h, -h, h, 1, 0, 0, 0, 0);
   b.tri(a, c, d);
 }
+
+// A box whose +Z end is narrower and lower: booms and sticks read as tapered beams.
+void taper(Builder& b) {
+  const float h = 0.5f, tx = 0.8f * h, ty = 0.55f * h;
+  // Corners: x sign, y sign, z sign.
+  auto corner = [&](int i, float (&out)[3]) {
+    const float sx = (i & 1) ? 1.0f : -1.0f, sy = (i & 2) ? 1.0f : -1.0f, sz = (i & 4) ? 1.0f : -1.0f;
+    out[0] = sx * (sz > 0 ? tx : h), out[1] = sy * (sz > 0 ? ty : h), out[2] = sz * h;
+  };
+  const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}, {2, 3, 7, 6}, {0, 1, 5, 4}};
+  const float inside[3] = {0, 0, 0};
+  for (const auto& f : faces) {
+    float q[4][3];
+    for (int k = 0; k < 4; ++k) corner(f[k], q[k]);
+    const float t0[3][3] = {{q[0][0], q[0][1], q[0][2]}, {q[1][0], q[1][1], q[1][2]}, {q[2][0], q[2][1], q[2][2]}};
+    const float t1[3][3] = {{q[0][0], q[0][1], q[0][2]}, {q[2][0], q[2][1], q[2][2]}, {q[3][0], q[3][1], q[3][2]}};
+    b.facet(t0, inside);
+    b.facet(t1, inside);
+  }
+}
+
+// A heap of sand or earth: steep sides, a rounded top, lumps from a fixed hash so every
+// heap is the same mesh (instanced) and looks rough rather than like a dome.
+void mound(Builder& b) {
+  constexpr int kRings = 7, kSeg = 20;
+  // Radius and height of each ring, foot to top.
+  const float profile[kRings + 1][2] = {{0.5f, -0.5f}, {0.47f, -0.27f}, {0.42f, -0.06f}, {0.36f, 0.13f},
+                                        {0.29f, 0.3f},  {0.2f, 0.42f},   {0.09f, 0.49f}, {0.0f, 0.5f}};
+  auto lump = [](int r, int s) {
+    const unsigned h = static_cast<unsigned>(r * 73856093) ^ static_cast<unsigned>(s * 19349663);
+    return static_cast<float>((h * 2654435761u) >> 24) / 255.0f - 0.5f;  // -0.5..0.5
+  };
+  float pts[kRings + 1][kSeg][3];
+  for (int r = 0; r <= kRings; ++r)
+    for (int s = 0; s < kSeg; ++s) {
+      const bool foot = r == 0, top = r == kRings;
+      const float rr = profile[r][0] * (foot || top ? 1.0f : 1.0f + 0.12f * lump(r, s));
+      const float yy = profile[r][1] + (foot || top ? 0.0f : 0.035f * lump(s, r + 11));
+      const float a = 2 * kPi * (static_cast<float>(s) + 0.5f * static_cast<float>(r % 2)) / kSeg;
+      pts[r][s][0] = std::min(0.5f, rr) * std::cos(a), pts[r][s][1] = std::min(0.5f, yy), pts[r][s][2] = std::min(0.5f, rr) * std::sin(a);
+    }
+  const float inside[3] = {0, -0.45f, 0};
+  auto copy = [](float (&t)[3][3], const float* a, const float* c, const float* d) {
+    for (int k = 0; k < 3; ++k) t[0][k] = a[k], t[1][k] = c[k], t[2][k] = d[k];
+  };
+  for (int r = 0; r < kRings; ++r)
+    for (int s = 0; s < kSeg; ++s) {
+      const int n = (s + 1) % kSeg;
+      float t[3][3];
+      copy(t, pts[r][s], pts[r][n], pts[r + 1][s]);
+      b.facet(t, inside);
+      if (r + 1 < kRings) {
+        copy(t, pts[r][n], pts[r + 1][n], pts[r + 1][s]);
+        b.facet(t, inside);
+      }
+    }
+  // The foot closes the heap so it casts a whole shadow.
+  const float foot[3] = {0, -0.5f, 0}, above[3] = {0, 0.5f, 0};
+  for (int s = 0; s < kSeg; ++s) {
+    float t[3][3];
+    copy(t, foot, pts[0][s], pts[0][(s + 1) % kSeg]);
+    b.facet(t, above);
+  }
+}
 }  // namespace
 
 Primitive primitiveFromName(std::string_view name, bool* known) {
@@ -146,6 +229,8 @@ MeshData buildPrimitive(Primitive p) {
     case Primitive::Plane: plane(b); break;
     case Primitive::Sphere: sphere(b); break;
     case Primitive::Wedge: wedge(b); break;
+    case Primitive::Taper: taper(b); break;
+    case Primitive::Mound: mound(b); break;
     case Primitive::Cylinder:
       wall(b, -0.5f, 0.5f, 0.5f, 0.5f, seg, false);
       cap(b, 0.5f, 0.5f, 0, seg, 1);

@@ -8,6 +8,8 @@
 //   plane    a 1x1 quad at y = 0 facing +Y
 //   ring     a flat annulus at y = 0 (inner diameter 0.7), 0.05 thick
 //   wedge    a ramp: full height at z = -0.5, falling to nothing at z = +0.5
+//   taper    a box narrowing towards +Z (80 % as wide, 55 % as tall at z = +0.5): booms, sticks
+//   mound    a rough heap standing on y = -0.5, diameter 1 at its foot, flat-shaded
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,7 @@ struct MeshData {
   std::vector<uint16_t> indices;
 };
 
-enum class Primitive : uint8_t { Box, Cylinder, Cone, Sphere, Plane, Ring, Wedge, Count };
+enum class Primitive : uint8_t { Box, Cylinder, Cone, Sphere, Plane, Ring, Wedge, Taper, Mound, Count };
 constexpr int kPrimitiveCount = static_cast<int>(Primitive::Count);
 
 // Box for an unknown name; `known` tells which.

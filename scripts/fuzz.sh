@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fuzzes the scene loader and --check with libFuzzer (clang 14, ASan + UBSan).
+#   bash scripts/fuzz.sh [SECONDS] [JOBS]     (default 60 seconds, 1 job)
+# Seeds are tests/fuzz/corpus (committed: the shipped scenes and inputs that once
+# crashed); what the fuzzer finds on the way goes to build-fuzz/corpus. A crash
+# leaves its input as build-fuzz/crash-* and fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+jobs=${2:-1}
+dir=build-fuzz
+CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DEXC_SANITIZE=ON -DEXC_FUZZ=ON -DEXC_BENCH=OFF -DEXC_WINDOW=OFF -DEXC_WERROR=ON >/dev/null
+cmake --build "$dir" --target scene_fuzz
+mkdir -p "$dir/corpus"
+cd "$dir"
+parallel=()
+if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs"); fi
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ./scene_fuzz -max_total_time="$seconds" "${parallel[@]}" -timeout=10 -rss_limit_mb=2048 \
+  -max_len=65536 -print_final_stats=1 corpus ../tests/fuzz/corpus

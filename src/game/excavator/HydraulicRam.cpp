@@ -1,0 +1,43 @@
+#include "game/excavator/HydraulicRam.h"
+
+#include <algorithm>
+
+namespace game {
+
+void HydraulicRam::lateUpdate() {
+  eng::GameObject* a = from.get();
+  eng::GameObject* b = to.get();
+  eng::GameObject& me = gameObject();
+  if (!a || !b || me.childCount() < 2) return;
+  const eng::Vec3 pa = a->position(), pb = b->position();
+  const eng::Vec3 d = pb - pa;
+  const float len = glm::length(d);
+  if (len < 1e-4f) return;
+  const eng::Vec3 dir = d / len;
+  // Any up that is not along the ram will do: it is round.
+  const eng::Vec3 up = std::abs(dir.y) < 0.95f ? eng::Vec3(0, 1, 0) : eng::Vec3(1, 0, 0);
+  me.setPosition(pa);
+  me.setRotation(glm::quatLookAtLH(dir, up));
+  // Local Z now runs from `from` to `to`, in metres once the parent's scale is undone.
+  // A showroom model may be scaled as a whole.
+  const float unit = me.parent() ? std::max(1e-4f, glm::length(eng::Vec3(me.parent()->worldMatrix()[0]))) : 1.0f;
+  const float barrel = std::min(barrelLength, 0.85f * len);
+  eng::GameObject* barrelObj = me.child(0);
+  eng::GameObject* rod = me.child(1);
+  const float s = 1.0f / unit;
+  eng::Vec3 bs = barrelObj->localScale();
+  barrelObj->setLocalPosition({0, 0, barrel / 2 * s});
+  barrelObj->setLocalScale({bs.x, barrel * s, bs.z});
+  // The rod starts inside the barrel and ends at the far pin.
+  const float rodStart = barrel * 0.8f;
+  eng::Vec3 rs = rod->localScale();
+  rod->setLocalPosition({0, 0, (rodStart + len) / 2 * s});
+  rod->setLocalScale({rs.x, (len - rodStart) * s, rs.z});
+}
+
+void HydraulicRam::describe(eng::TypeBuilder<HydraulicRam>& b) {
+  b.field("from", &HydraulicRam::from).field("to", &HydraulicRam::to).field("barrelLength", &HydraulicRam::barrelLength);
+}
+EXC_COMPONENT(HydraulicRam)
+
+}  // namespace game

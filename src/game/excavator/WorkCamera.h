@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/packages.h"
+#include "platform/render_model.h"
+
+namespace game {
+
+// The arm view: while the arm panel is open this camera (above the others by depth)
+// looks past the boom at the bucket and what it works on, from behind and a little to
+// the right of the house, and turns with the swing. Pressing the camera button hands
+// the view back to the camera the player picks, until the panel opens again.
+class WorkCamera : public eng::Component {
+ public:
+  eng::ObjectRef swing;   // the upper structure's frame (turns with the swing slider)
+  eng::ObjectRef bucket;
+  float back = 8, height = 5.5f, side = 3.0f;  // metres from the swing centre; negative side is left
+  float aimBelow = 1.0f;  // look this far below the work, so it sits above the arm panel
+  float reach = 5.8f;     // where the work lies ahead of the swing centre
+  float smoothing = 5;    // 1/s
+  float groundClearance = 0.8f;
+
+  void start() override;
+  void lateUpdate() override;
+  bool engaged() const { return engaged_; }
+  static void describe(eng::TypeBuilder<WorkCamera>& b);
+
+ private:
+  int switches() const;
+  eng::Ref<eng::Camera> camera_;
+  eng::ObjectRef director_;
+  bool engaged_ = false, dismissed_ = false;
+  int lastSwitch_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,112 @@
+// Whole autoplay runs of every level, watched frame by frame for what the player sees
+// of the machines: the view never inside a vehicle nor under the ground, the arm view
+// while the arm is worked, the parked excavator while the truck drives, the load in the
+// truck's bed, the pile losing a step when scooped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/autoplay.h"
+#include "app/session.h"
+#include "game/core/GameManager.h"
+#include "game/excavator/PileHeap.h"
+#include "game/excavator/TruckLoad.h"
+#include "game/excavator/WorkCamera.h"
+#include "platform/packages.h"
+#include "platform/physics_world.h"
+#include "platform/render_model.h"
+
+namespace {
+
+using eng::GameObject;
+using eng::Vec3;
+
+// The part of a vehicle the point is inside, if any: every part is a unit primitive
+// scaled by its world matrix, so its box in its own frame is -0.5..0.5.
+const GameObject* partAround(const GameObject& root, const Vec3& p) {
+  if (!root.activeInHierarchy()) return nullptr;
+  if (auto* r = root.getComponent<eng::MeshRenderer>(); r && r->enabled()) {
+    const Vec3 local = Vec3(glm::inverse(root.worldMatrix()) * glm::vec4(p, 1));
+    if (std::abs(local.x) < 0.5f && std::abs(local.y) < 0.5f && std::abs(local.z) < 0.5f) return &root;
+  }
+  for (size_t i = 0; i < root.childCount(); ++i)
+    if (const GameObject* g = partAround(*root.child(i), p)) return g;
+  return nullptr;
+}
+
+struct Seen {
+  long frames = 0, workFrames = 0, truckDriveFrames = 0, loadedDriveFrames = 0, parkedFrames = 0;
+  std::string problem;
+};
+
+class MachineRuns : public ::testing::TestWithParam<int> {};
+
+TEST_P(MachineRuns, WhatThePlayerSeesAlongTheRun) {
+  const int level = GetParam();
+  game::GameManager::resetForTests();
+  app::Options o;
+  o.headless = true;
+  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-machine-runs").string();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  app::Autoplayer a(s, {level});
+  Seen seen;
+  std::vector<eng::CameraKeepOut*> vehicles;
+  float heapAtStart = -1;
+  for (;;) {
+    a.beforeFrame();
+    if (a.done() || !s.step(1.0 / 60)) break;
+    // From the first physics step on: the world is built then.
+    if (e.activeSceneIndex() != 2 || e.time.timeScale() == 0 || e.time.time() < 0.05) continue;
+    ++seen.frames;
+    const eng::Camera* cam = eng::Camera::main(e);
+    ASSERT_NE(cam, nullptr);
+    const Vec3 p = cam->gameObject().position();
+    std::ostringstream at;
+    at << " at t=" << e.time.time() << " camera " << cam->gameObject().name() << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+    e.findObjectsOfType(vehicles);
+    for (auto* v : vehicles)
+      if (const GameObject* part = partAround(v->gameObject(), p); part && seen.problem.empty())
+        seen.problem = "inside " + part->path() + at.str();
+    Vec3 hit;
+    auto* world = eng::PhysicsWorld::of(e);
+    const bool ground = world && world->raycast(p + Vec3(0, 0.3f, 0), p - Vec3(0, 60, 0), hit, true);
+    if ((!ground || hit.y > p.y - 0.05f || p.y < 0.1f) && seen.problem.empty()) seen.problem = "under the ground" + at.str();
+    if (auto* w = e.findObjectOfType<game::WorkCamera>(); w && w->engaged() && cam == w->gameObject().getComponent<eng::Camera>())
+      ++seen.workFrames;
+
+    GameObject* crane = e.find("Crane");
+    GameObject* parked = e.find("ParkedCrane");
+    GameObject* truck = e.find("Truck");
+    if (parked) ++seen.parkedFrames;
+    if (!crane && truck) {
+      // The excavator is put away: its stand-in keeps its place, and the load rides along.
+      if (!parked && seen.problem.empty()) seen.problem = "the excavator vanished while the truck drives" + at.str();
+      auto* v = truck->getComponent<eng::VehicleController>();
+      auto* load = truck->getComponent<game::TruckLoad>();
+      if (v && std::abs(v->speed()) > 1 && load->bedState() == game::TruckLoad::Bed::Down) {
+        ++seen.truckDriveFrames;
+        if (load->showsLoad()) ++seen.loadedDriveFrames;
+      }
+    }
+    if (crane && parked && seen.problem.empty()) seen.problem = "two excavators" + at.str();
+    if (auto* pile = e.findObjectOfType<game::PileHeap>(); pile && heapAtStart < 0 && pile->heap)
+      heapAtStart = pile->heap->localScale().y * pile->gameObject().localScale().y;
+  }
+  ASSERT_EQ(a.outcomes().size(), 1u);
+  EXPECT_TRUE(a.outcomes()[0].won) << a.outcomes()[0].reason;
+  EXPECT_EQ(seen.problem, "");
+  EXPECT_GT(seen.workFrames, 30) << "the arm view shows while the arm is worked";
+  if (level >= 3) {
+    EXPECT_GT(seen.parkedFrames, 0);
+    EXPECT_GT(seen.truckDriveFrames, 30);
+    EXPECT_EQ(seen.loadedDriveFrames, seen.truckDriveFrames) << "the load stays in the bed while the truck drives";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MachineRuns, ::testing::Range(1, 9), [](const auto& p) { return "Level" + std::to_string(p.param); });
+
+}  // namespace
