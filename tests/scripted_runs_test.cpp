@@ -74,13 +74,14 @@ TEST(Autoplay, BeatsEveryParWithRoomOnTheClock) {
     ASSERT_TRUE(s.start());
     const app::LevelOutcome o = app::playLevel(s, n);
     ASSERT_TRUE(o.won) << o.reason;
-    EXPECT_EQ(o.stars, 3) << o.seconds << " s";
+    const char* fix = "; python3 scripts/level_figures.py build/excavator sets the figures again";
+    EXPECT_EQ(o.stars, 3) << o.seconds << " s" << fix;
     const auto* lm = s.engine().findObjectOfType<game::LevelManager>();
     ASSERT_NE(lm, nullptr);
     const game::Level_Data& r = lm->Levels[static_cast<size_t>(n - 1)];
     EXPECT_GT(r.ParTime, 0.0f);
     if (r.isTimeBased) {
-      EXPECT_GE(r.LevelTime, 3 * o.seconds);
+      EXPECT_GE(r.LevelTime, 3 * o.seconds) << fix;
     }
   }
 }

@@ -13,7 +13,21 @@
   // What tests and curious players can read: frames drawn, the trace, saves.
   var state = window.excavator = {
     started: false, frames: 0, firstFrameMs: null, lines: [], errors: [], syncs: 0, stopped: null,
-    scene: function () { return started() ? Module._exc_web_scene() : -1; }
+    scene: function () { return started() ? Module._exc_web_scene() : -1; },
+    // Test hooks: a widget's rectangle in page pixels, the driven vehicle, a stored value.
+    rect: function (name) {
+      var t = started() ? Module.ccall('exc_web_rect', 'string', ['string'], [name]) : '';
+      if (!t) return null;
+      var r = JSON.parse(t), box = canvas.getBoundingClientRect();
+      var sx = box.width / canvas.width, sy = box.height / canvas.height;
+      return {x0: box.left + r.x0 * sx, y0: box.top + r.y0 * sy, x1: box.left + r.x1 * sx, y1: box.top + r.y1 * sy};
+    },
+    player: function () {
+      var t = started() ? Module.ccall('exc_web_player', 'string', [], []) : '';
+      return t ? JSON.parse(t) : null;
+    },
+    setting: function (key) { return started() ? Module.ccall('exc_web_setting', 'number', ['string'], [key]) : -1; },
+    timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; }
   };
   function started() { return state.started && !state.stopped; }
 
@@ -171,7 +185,10 @@
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
     addRunDependency('save');
+    // Copying the saved files in writes them too: that is no reason to save.
+    syncing = true;
     FS.syncfs(true, function (err) {
+      syncing = syncAgain = false;
       if (err) state.errors.push('loading saved data: ' + err);
       removeRunDependency('save');
     });

@@ -61,7 +61,7 @@ function(exc_web_program target)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sENVIRONMENT=web,node -sEXIT_RUNTIME=1
-    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain]
+    -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,ccall]
     -sEXPORTED_FUNCTIONS=[_main]
     -lidbfs.js
     --js-library ${CMAKE_SOURCE_DIR}/src/web/web_library.js

@@ -5,7 +5,9 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -138,6 +140,49 @@ EMSCRIPTEN_KEEPALIVE void exc_web_hidden() {
 EMSCRIPTEN_KEEPALIVE int exc_web_scene() {
   eng::Engine* e = engine();
   return e ? e->activeSceneIndex() : -1;
+}
+
+}  // extern "C"
+
+// ---- what the browser tests read (through Module.ccall) ----
+namespace {
+std::string gAnswer;
+const char* answer(const char* fmt, double a, double b, double c, double d) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
+  gAnswer = buf;
+  return gAnswer.c_str();
+}
+}  // namespace
+
+extern "C" {
+
+// The on-screen rectangle of an active widget, in canvas pixels; "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* exc_web_rect(const char* name) {
+  eng::Engine* e = engine();
+  eng::GameObject* o = e ? e->find(name) : nullptr;
+  if (!o) return "";
+  const eng::Rect2 r = e->ui->screenRect(*o);
+  return answer("{\"x0\":%.1f,\"y0\":%.1f,\"x1\":%.1f,\"y1\":%.1f}", r.min.x, r.min.y, r.max.x, r.max.y);
+}
+
+// Where the vehicle the player drives is, and where it faces (degrees about y); "" when none.
+EMSCRIPTEN_KEEPALIVE const char* exc_web_player() {
+  eng::Engine* e = engine();
+  eng::GameObject* o = e ? e->findWithTag("Player") : nullptr;
+  if (!o) return "";
+  const eng::Vec3 p = o->position(), f = o->forward();
+  return answer("{\"x\":%.3f,\"y\":%.3f,\"z\":%.3f,\"yaw\":%.2f}", p.x, p.y, p.z, std::atan2(f.x, f.z) * 57.29577951308232);
+}
+
+EMSCRIPTEN_KEEPALIVE int exc_web_setting(const char* key) {
+  eng::Engine* e = engine();
+  return e ? e->settings.get(key, -1) : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE double exc_web_time_scale() {
+  eng::Engine* e = engine();
+  return e ? e->time.timeScale() : -1;
 }
 
 }  // extern "C"

@@ -70,3 +70,51 @@ async function lineCount(page) {
 }
 
 module.exports = {serve, launch, open, waitScene, waitLine, lineCount};
+
+// Colours of a PNG screenshot (8-bit RGB or RGBA, as Chromium writes them): how many
+// distinct ones, coarsely binned, so a blank or one-colour canvas shows as 1 or 2.
+function distinctColours(png) {
+  const zlib = require('node:zlib');
+  let pos = 8, width = 0, height = 0, channels = 4;
+  const idat = [];
+  while (pos < png.length) {
+    const len = png.readUInt32BE(pos), type = png.toString('ascii', pos + 4, pos + 8);
+    const body = png.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const prev = Buffer.alloc(stride), cur = Buffer.alloc(stride);
+  const seen = new Set();
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? cur[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (f === 1) p = a;
+      else if (f === 2) p = b;
+      else if (f === 3) p = (a + b) >> 1;
+      else if (f === 4) {
+        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      cur[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; x += 4) {
+      const i = x * channels;
+      seen.add(((cur[i] >> 4) << 8) | ((cur[i + 1] >> 4) << 4) | (cur[i + 2] >> 4));
+    }
+    cur.copy(prev);
+  }
+  return seen.size;
+}
+
+module.exports.distinctColours = distinctColours;

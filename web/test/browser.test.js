@@ -1,0 +1,185 @@
+// The page in headless Chromium. Every wait is on the game's own state (its
+// scene, trace lines, the driven vehicle, stored values), never on elapsed time.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const {serve, launch, open, waitScene, waitLine, lineCount, distinctColours} = require('./site.js');
+
+let server, url, browser;
+test.before(async () => {
+  ({server, url} = await serve());
+  browser = await launch();
+});
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+const phone = {viewport: {width: 1280, height: 720}, hasTouch: true, isMobile: false};
+
+async function centre(page, name) {
+  await page.waitForFunction((n) => window.excavator.rect(n) !== null, name, {polling: 50, timeout: 20000});
+  const r = await page.evaluate((n) => window.excavator.rect(n), name);
+  return {x: (r.x0 + r.x1) / 2, y: (r.y0 + r.y1) / 2};
+}
+
+// Fingers through the DevTools protocol: every event lists all fingers still down.
+async function fingers(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const down = new Map();
+  const send = (type) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: [...down.entries()].map(([id, p]) => ({x: p.x, y: p.y, id})),
+  });
+  return {
+    async press(id, p) { down.set(id, p); await send('touchStart'); },
+    async lift(id) { down.delete(id); await send('touchEnd'); },
+  };
+}
+
+async function player(page) {
+  return page.evaluate(() => window.excavator.player());
+}
+
+// Waits until the vehicle has both moved and turned since `from`; the turn's sign.
+async function movesAndTurns(page, from) {
+  const h = await page.waitForFunction((p0) => {
+    const p = window.excavator.player();
+    if (!p) return null;
+    let turn = p.yaw - p0.yaw;
+    if (turn > 180) turn -= 360;
+    if (turn < -180) turn += 360;
+    const moved = Math.hypot(p.x - p0.x, p.z - p0.z);
+    return moved > 1 && Math.abs(turn) > 8 ? Math.sign(turn) : null;
+  }, from, {polling: 50, timeout: 40000});
+  return h.jsonValue();
+}
+
+async function level1(context) {
+  const {page, problems} = await open(context, url + '?level=1&trace');
+  await waitScene(page, 2);
+  await waitLine(page, /text Alert /);
+  return {page, problems};
+}
+
+test('the main menu is drawn and a tap on PLAY reaches level select', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await open(context, url + '?trace');
+  await waitScene(page, 0);
+  await page.waitForFunction(() => window.excavator.frames > 3, null, {polling: 50});
+  assert.ok(distinctColours(await page.screenshot()) > 40, 'the menu looks blank');
+  const play = await centre(page, 'PlayButton');
+  await page.touchscreen.tap(play.x, play.y);
+  await waitScene(page, 1);
+  await centre(page, 'Level1');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('in level 1 one thumb holds GO while the other steers, with buttons and with tilt', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await level1(context);
+  const touch = await fingers(page);
+  const go = await centre(page, 'Throttle');
+  const left = await centre(page, 'Left');
+
+  await touch.press(1, go);
+  await touch.press(2, left);
+  const buttonTurn = await movesAndTurns(page, await player(page));
+  await touch.lift(2);
+  await touch.lift(1);
+
+  // Tilt steering, chosen in the settings dialog, then the left edge of the device lowered.
+  const gear = await centre(page, 'SettingsButton');
+  await page.touchscreen.tap(gear.x, gear.y);
+  const tilt = await centre(page, 'TiltButton');
+  await page.touchscreen.tap(tilt.x, tilt.y);
+  await page.waitForFunction(() => window.excavator.rect('SettingsDialog') === null, null, {polling: 50});
+  await page.evaluate(() => {
+    const g = 9.81, push = () => window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+      accelerationIncludingGravity: {x: g * 0.5, y: 0, z: g * 0.87}, interval: 16,
+    }));
+    push();
+    window.__motion = setInterval(push, 16);
+  });
+  await touch.press(1, go);
+  const tiltTurn = await movesAndTurns(page, await player(page));
+  await touch.lift(1);
+  await page.evaluate(() => clearInterval(window.__motion));
+
+  assert.strictEqual(tiltTurn, buttonTurn, 'tilting left turns the other way than the left button');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('hiding the page opens the pause menu, and the game stays paused on return', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await level1(context);
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await centre(page, 'PauseDialog');
+  await setHidden(false);
+  const frames = await page.evaluate(() => window.excavator.frames);
+  await page.waitForFunction((f) => window.excavator.frames > f + 10, frames, {polling: 50});
+  assert.strictEqual(await page.evaluate(() => window.excavator.timeScale()), 0);
+  assert.notStrictEqual(await page.evaluate(() => window.excavator.rect('PauseDialog')), null);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('the sound setting and unlocked levels survive a reload', async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  const {page, problems} = await open(context, url + '?trace');
+  await waitScene(page, 0);
+  const click = async (name) => {
+    const p = await centre(page, name);
+    await page.mouse.click(p.x, p.y);
+  };
+  // The sound panel shows the button for the current state; choosing it switches.
+  await click('SoundButton');
+  await click('SoundOnButton');
+  const sound = Number((await waitLine(page, /setting SoundOn \d/)).split(' ').pop());
+  await click('SoundDoneButton');
+
+  // The built-in player wins level 1, which unlocks level 2.
+  await page.goto(url + '?level=1&autoplay=1&trace');
+  await waitLine(page, /setting level 2/, 0, 60000);
+  await page.waitForFunction(() => window.excavator.syncs > 0, null, {polling: 50});
+
+  await page.goto(url + '?trace');
+  await waitScene(page, 0);
+  assert.strictEqual(await page.evaluate(() => window.excavator.setting('SoundOn')), sound);
+  assert.strictEqual(await page.evaluate(() => window.excavator.setting('level')), 2);
+  await click('SoundButton');
+  await centre(page, 'SoundOffButton');
+  assert.strictEqual(await page.evaluate(() => window.excavator.rect('SoundOnButton')), null);
+  await click('SoundDoneButton');
+  await click('PlayButton');
+  await waitScene(page, 1);
+  // Level 2 now opens: its button leads into the gameplay scene.
+  await click('Level2');
+  await waitLine(page, /log Current2/, await lineCount(page));
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('with the network cut after the first visit, a reload still plays', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  await page.waitForFunction(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    return reg.active && reg.active.state === 'activated' && navigator.serviceWorker.controller !== null;
+  }, null, {polling: 100});
+  await context.setOffline(true);
+  await page.reload();
+  await waitScene(page, 0);
+  const play = await centre(page, 'PlayButton');
+  await page.touchscreen.tap(play.x, play.y);
+  await waitScene(page, 1);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
