@@ -159,6 +159,44 @@ TEST_F(WindowTest, PrimitivesFaceOutwardAndTakeLight) {
   }
 }
 
+// Looking straight down on a floor with a long bar 3 m above it and the sun at 45 degrees:
+// the bar's shadow falls beside it. Its outer edge must fade over a few pixels (a filtered
+// lookup, not a stair-stepped hard edge), and a glowing box must come out in the colour it
+// was given (sRGB decoded for the light, encoded again for the screen).
+TEST_F(WindowTest, SoftShadowEdgeAndColoursKeptThroughTheLight) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_light.json"));
+  const Shot s = run(3);
+  eng::Camera* cam = eng::Camera::main(*engine);
+  const eng::Vec3 c = cam->gameObject().position();
+  const eng::Mat4 view = glm::lookAtLH(c, c + cam->gameObject().forward(), cam->gameObject().up());
+  const eng::Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(s.w) / s.h, cam->nearClip, cam->farClip);
+  auto screen = [&](eng::Vec3 p) {
+    const eng::Vec4 q = proj * view * eng::Vec4(p, 1);
+    return std::pair{static_cast<int>((q.x / q.w * 0.5f + 0.5f) * s.w), static_cast<int>((0.5f - q.y / q.w * 0.5f) * s.h)};
+  };
+  // The shadow spans x = 1..5 m on the floor (the bar hides x < 2); lit floor beyond.
+  const auto [sx, sy] = screen({3.5f, 0, 0});
+  const auto [lx, ly] = screen({6.5f, 0, 0});
+  const auto [ex, ey] = screen({5.0f, 0, 0});
+  ASSERT_TRUE(sx > 0 && lx < s.w && sx < lx) << sx << " " << lx;
+  const int shade = s.at(sx, sy)[1], lit = s.at(lx, ly)[1];
+  ASSERT_GT(lit, shade + 60) << "no shadow beside the bar";
+  for (int row : {-30, 0, 30}) {
+    int between = 0;
+    for (int x = ex - 20; x <= ex + 20; ++x) {
+      const int g = s.at(x, ey + row)[1];
+      if (g > shade + (lit - shade) / 6 && g < lit - (lit - shade) / 6) ++between;
+    }
+    EXPECT_GE(between, 2) << "hard shadow edge in row " << row;
+    EXPECT_LE(between, 30) << "shadow edge smeared in row " << row;
+  }
+  const auto [gx, gy] = screen({-5.0f, 1.0f, 2.5f});
+  const unsigned char* g = s.at(gx, gy);
+  EXPECT_NEAR(g[0], 0x40, 8);
+  EXPECT_NEAR(g[1], 0x80, 8);
+  EXPECT_NEAR(g[2], 0xc0, 8);
+}
+
 // Dragging a slider with the pointer moves its value, and the handle is drawn under the pointer.
 TEST_F(WindowTest, SliderHandleFollowsThePointer) {
   ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));

@@ -91,6 +91,18 @@ float spinner(V2 p, int k) {
   return cut(arc, polygon(q, {{0, 0}, {-0.9f, 1.2f}, {0.9f, 1.2f}}));
 }
 
+// The loading screen's flipbook: eight dots round a wheel, the lit one largest and the
+// ones behind it shrinking, one step further round per frame.
+float loadingWheel(V2 p, int k) {
+  float d = 1e9f;
+  for (int i = 0; i < 8; ++i) {
+    const float a = 45.0f * static_cast<float>(i) * 3.14159265f / 180;
+    const int behind = (k - i + 8) % 8;
+    d = unite(d, circle(p, {0.68f * std::sin(a), 0.68f * std::cos(a)}, 0.2f - 0.018f * static_cast<float>(behind)));
+  }
+  return d;
+}
+
 struct IconDef {
   const char* name;
   std::function<float(V2)> sdf;
@@ -161,6 +173,10 @@ std::vector<IconDef> iconDefs() {
   for (int k = 0; k < 8; ++k) {
     static const char* names[8] = {"icon-spinner-0", "icon-spinner-1", "icon-spinner-2", "icon-spinner-3", "icon-spinner-4", "icon-spinner-5", "icon-spinner-6", "icon-spinner-7"};
     defs.push_back({names[k], [k](V2 p) { return spinner(p, k); }});
+  }
+  for (int k = 0; k < 8; ++k) {
+    static const char* names[8] = {"loading-0", "loading-1", "loading-2", "loading-3", "loading-4", "loading-5", "loading-6", "loading-7"};
+    defs.push_back({names[k], [k](V2 p) { return loadingWheel(p, k); }});
   }
   return defs;
 }

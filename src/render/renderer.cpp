@@ -32,14 +32,17 @@ void setInstanceAttribs(GLintptr base) {
   }
 }
 
+// Scene colours are sRGB; light is added and mixed in linear values.
+float toLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+Vec3 linear(const eng::Color& c) { return {toLinear(c.r), toLinear(c.g), toLinear(c.b)}; }
+
 void instanceFrom(MeshInstance& in, const Mat4& m, const eng::Material& mat, int layer) {
   std::memcpy(in.m, glm::value_ptr(m), sizeof in.m);
-  in.color[0] = mat.color.r, in.color[1] = mat.color.g, in.color[2] = mat.color.b, in.color[3] = mat.color.a;
+  in.color[0] = toLinear(mat.color.r), in.color[1] = toLinear(mat.color.g), in.color[2] = toLinear(mat.color.b), in.color[3] = mat.color.a;
   in.uvst[0] = mat.tiling.x, in.uvst[1] = mat.tiling.y, in.uvst[2] = mat.offset.x, in.uvst[3] = mat.offset.y;
   in.params[0] = static_cast<float>(layer), in.params[1] = std::clamp(mat.emission, 0.0f, 1.0f), in.params[2] = 0, in.params[3] = 0;
 }
 
-Vec3 rgb(const eng::Color& c) { return {c.r, c.g, c.b}; }
 }  // namespace
 
 Renderer::Renderer() : d_(std::make_unique<Impl>()) {
@@ -82,11 +85,12 @@ bool Renderer::Impl::initGl(std::string& error) {
       if (!(m.id = buildProgram(shaders::kMeshVs, fs.c_str(), "mesh", error))) return false;
       auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
       m.viewProj = loc("uViewProj"), m.lightVP = loc("uLightVP"), m.tex = loc("uTex"), m.shadow = loc("uShadow");
-      m.sunDir = loc("uSunDir"), m.sunColor = loc("uSunColor"), m.ambient = loc("uAmbient");
+      m.sunDir = loc("uSunDir"), m.sunColor = loc("uSunColor"), m.ambient = loc("uAmbient"), m.groundAmbient = loc("uGroundAmbient");
       m.fogColor = loc("uFogColor"), m.fog = loc("uFog"), m.camPos = loc("uCamPos");
     }
   if (!(g.shadowProg = buildProgram(shaders::kShadowVs, shaders::kShadowFs, "shadow", error))) return false;
   if (!(g.skyProg = buildProgram(shaders::kSkyVs, shaders::kSkyFs, "sky", error))) return false;
+  if (!(g.sunProg = buildProgram(shaders::kSunVs, shaders::kSunFs, "sun", error))) return false;
   if (!(g.particleProg = buildProgram(shaders::kParticleVs, shaders::kParticleFs, "particle", error))) return false;
   for (int k = 0; k < Gpu::kUiKinds; ++k) {
     const std::string fs = "#version 300 es\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFsBody;
@@ -101,6 +105,8 @@ bool Renderer::Impl::initGl(std::string& error) {
   g.sLightVP = u(g.shadowProg, "uLightVP");
   g.kInvViewProj = u(g.skyProg, "uInvViewProj"), g.kCamPos = u(g.skyProg, "uCamPos"), g.kTop = u(g.skyProg, "uTop");
   g.kHorizon = u(g.skyProg, "uHorizon"), g.kGround = u(g.skyProg, "uGround");
+  g.kToSun = u(g.skyProg, "uToSun"), g.kSunColor = u(g.skyProg, "uSunColor");
+  g.sunRect = u(g.sunProg, "uRect"), g.sunColor = u(g.sunProg, "uColor");
   g.pViewProj = u(g.particleProg, "uViewProj"), g.pRight = u(g.particleProg, "uRight"), g.pUp = u(g.particleProg, "uUp");
 
   // Meshes: built once, one VAO each; the instance buffer is shared.
@@ -135,7 +141,8 @@ bool Renderer::Impl::initGl(std::string& error) {
   glGenTextures(1, &g.textures);
   glBindTexture(GL_TEXTURE_2D_ARRAY, g.textures);
   const int layers = textureLayerCount();
-  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_RGBA8, kTextureSize, kTextureSize, layers);
+  // sRGB storage: the sampler hands the shader linear values, filtered correctly.
+  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_SRGB8_ALPHA8, kTextureSize, kTextureSize, layers);
   const auto pixels = texturesReady.get();
   for (int l = 0; l < layers; ++l)
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(l)].data());
@@ -148,11 +155,11 @@ bool Renderer::Impl::initGl(std::string& error) {
   // Shadow map.
   glGenTextures(1, &g.shadowTex);
   glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-  // Unfiltered, 16-bit: on the software rasteriser a filtered compare costs four depth
-  // fetches per pixel, and the sun's shadow reads well with a hard edge.
+  // 16-bit, compared with linear filtering: each lookup is a 2x2 percentage-closer
+  // filter done by the sampler, which softens the edge without stair steps.
   glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, g.shadowSize, g.shadowSize);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -491,16 +498,33 @@ struct View {
 };
 
 // Lighting values shared by the main view and the minimap.
+Vec3 sunDirectionOf(const eng::Environment& env) {
+  return glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+}
+
+// The scene gives one ambient colour: the sky's share is it tinted a little towards the
+// sky's own colour, the ground's a dim warm bounce.
+void ambientOf(const eng::Environment& env, Vec3& sky, Vec3& ground) {
+  const Vec3 a = linear(env.ambient);
+  Vec3 tint = linear(env.skyTop);
+  const float lum = glm::dot(tint, Vec3(0.2126f, 0.7152f, 0.0722f));
+  tint = lum > 1e-4f ? tint / lum : Vec3(1.0f);
+  sky = a * glm::mix(Vec3(1.0f), tint, 0.12f);
+  ground = a * Vec3(0.34f, 0.3f, 0.25f);
+}
+
 void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& viewProj, const Vec3& camPos, bool fog, const Mat4& lightVP) {
   glUseProgram(m.id);
   glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+  const Vec3 sun = sunDirectionOf(env);
   glUniform3fv(m.sunDir, 1, glm::value_ptr(sun));
-  const Vec3 sc = rgb(env.sunColor) * env.sunIntensity;
+  const Vec3 sc = linear(env.sunColor) * env.sunIntensity;
   glUniform3fv(m.sunColor, 1, glm::value_ptr(sc));
-  const Vec3 amb = rgb(env.ambient);
-  glUniform3fv(m.ambient, 1, glm::value_ptr(amb));
-  const Vec3 fc = rgb(env.fogColor);
+  Vec3 sky, ground;
+  ambientOf(env, sky, ground);
+  glUniform3fv(m.ambient, 1, glm::value_ptr(sky));
+  glUniform3fv(m.groundAmbient, 1, glm::value_ptr(ground));
+  const Vec3 fc = linear(env.fogColor);
   glUniform3fv(m.fogColor, 1, glm::value_ptr(fc));
   glUniform3f(m.fog, env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f);
   glUniform3fv(m.camPos, 1, glm::value_ptr(camPos));
@@ -548,7 +572,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     lightVP = shadowViewProj;
   } else if (shadows) {
     shadowFresh = true;
-    const Vec3 sun = glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+    const Vec3 sun = sunDirectionOf(env);
     const float radius = 38;
     Vec3 center = v.pos + fwd * 22.0f;
     center.y = std::min(center.y, v.pos.y);
@@ -610,13 +634,32 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     const Mat4 inv = glm::inverse(v.viewProj);
     glUniformMatrix4fv(gl.kInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(gl.kCamPos, 1, glm::value_ptr(v.pos));
-    const Vec3 top = rgb(env.skyTop), hor = rgb(env.skyHorizon), ground = rgb(env.fogColor) * 0.85f;
+    const Vec3 top = linear(env.skyTop), hor = linear(env.skyHorizon), ground = linear(env.fogColor);
+    const Vec3 toSun = -sunDirectionOf(env), sunColor = linear(env.sunColor) * env.sunIntensity;
     glUniform3fv(gl.kTop, 1, glm::value_ptr(top));
     glUniform3fv(gl.kHorizon, 1, glm::value_ptr(hor));
     glUniform3fv(gl.kGround, 1, glm::value_ptr(ground));
+    glUniform3fv(gl.kToSun, 1, glm::value_ptr(toSun));
+    glUniform3fv(gl.kSunColor, 1, glm::value_ptr(sunColor));
     glBindVertexArray(gl.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyCols * shaders::kSkyRows * 6);
     ++st.drawCalls;
+    // The disc, where the sun stands in view above the horizon.
+    const eng::Vec4 c = v.viewProj * eng::Vec4(v.pos + toSun * (nearClip + 1.0f), 1.0f);
+    if (toSun.y > 0.0f && c.w > 0.0f) {
+      const float x = c.x / c.w, y = c.y / c.w, half = 0.1f * 2.0f;  // a fifth of the height across
+      if (std::fabs(x) < 1.3f && std::fabs(y) < 1.3f) {
+        glUseProgram(gl.sunProg);
+        glUniform4f(gl.sunRect, x, y, half / aspect, half);
+        const eng::Color& sc = env.sunColor;
+        glUniform3f(gl.sunColor, 0.5f + 0.5f * sc.r, 0.5f + 0.5f * sc.g, 0.5f + 0.5f * sc.b);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++st.drawCalls;
+        glDisable(GL_BLEND);
+      }
+    }
     glDepthMask(GL_TRUE);
   }
 

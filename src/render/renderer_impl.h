@@ -54,7 +54,7 @@ struct Emitter {
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint viewProj = -1, lightVP = -1, tex = -1, shadow = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1, fog = -1, camPos = -1;
+  GLint viewProj = -1, lightVP = -1, tex = -1, shadow = -1, sunDir = -1, sunColor = -1, ambient = -1, groundAmbient = -1, fogColor = -1, fog = -1, camPos = -1;
 };
 
 struct Gpu {
@@ -63,7 +63,7 @@ struct Gpu {
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
   MeshProgram mesh[2][2];  // [textured][shadowed]
-  GLuint shadowProg = 0, skyProg = 0, particleProg = 0;
+  GLuint shadowProg = 0, skyProg = 0, sunProg = 0, particleProg = 0;
   static constexpr int kUiKinds = 4;
   GLuint uiProg[kUiKinds] = {};
   GLint uScreen[kUiKinds] = {-1, -1, -1, -1};
@@ -81,7 +81,8 @@ struct Gpu {
   int sceneW = 0, sceneH = 0;
   // Uniform locations.
   GLint sLightVP = -1;
-  GLint kInvViewProj = -1, kCamPos = -1, kTop = -1, kHorizon = -1, kGround = -1;
+  GLint kInvViewProj = -1, kCamPos = -1, kTop = -1, kHorizon = -1, kGround = -1, kToSun = -1, kSunColor = -1;
+  GLint sunRect = -1, sunColor = -1;
   GLint pViewProj = -1, pRight = -1, pUp = -1;
 };
 

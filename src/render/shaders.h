@@ -19,7 +19,8 @@ uniform mat4 uViewProj;
 uniform mat4 uLightVP;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uAmbient;
+uniform vec3 uAmbient;   // from the sky above
+uniform vec3 uGroundAmbient;  // bounced up from the ground
 uniform vec3 uFog;       // start, end, on
 uniform vec3 uCamPos;
 out vec2 vUv;
@@ -28,6 +29,8 @@ out vec4 vSun;           // colour lit by the unshadowed sun; w: fog amount
 out vec4 vLight;         // shadow map position; w: texture layer
 // Lighting is per vertex: faces are flat or gently curved, so this is close to
 // per-pixel and keeps the software rasteriser fast. Only the shadow is per pixel.
+// Colours arrive linear (the renderer decodes the scene's sRGB values); the fragment
+// shader encodes the result.
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
@@ -40,7 +43,9 @@ void main() {
   if (dot(n, toCam) < 0.0) n = -n;
   float ndl = max(dot(n, -uSunDir), 0.0);
   float emission = iParams.y;
-  vAmb = vec4(iColor.rgb * mix(uAmbient * (0.8 + 0.2 * n.y), vec3(1.0), emission), iColor.a);
+  // Sky above, ground below: faces turned away from the sun still read by their heading.
+  vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
+  vAmb = vec4(iColor.rgb * mix(ambient, vec3(1.0), emission), iColor.a);
   float fog = uFog.z * clamp((length(toCam) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   vSun = vec4(iColor.rgb * uSunColor * ndl * (1.0 - emission), fog);
   vUv = aUv * iUvST.xy + iUvST.zw;
@@ -64,6 +69,12 @@ in vec4 vAmb;
 in vec4 vSun;
 in vec4 vLight;
 out vec4 fragColor;
+// Linear to sRGB: a least-squares fit on square roots, within 2% of the curve and far
+// cheaper than pow() on the software rasteriser.
+vec3 encode(vec3 c) {
+  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+  return 0.683285 * s1 + 0.654408 * s2 - 0.309653 * s3 - 0.028117 * c;
+}
 void main() {
 #if TEXTURED
   vec4 tex = texture(uTex, vec3(vUv, vLight.w));
@@ -71,13 +82,15 @@ void main() {
   vec4 tex = vec4(1.0);
 #endif
 #if SHADOWED
-  // One unfiltered tap: a hard edge, the cheapest lookup there is.
-  float sh = texture(uShadow, vec3(vLight.xy, min(vLight.z - 0.0015, 1.0)));
+  // One compare with linear filtering: the sampler blends the four nearest results,
+  // a soft edge without stair steps for the price of one lookup.
+  float ref = min(vLight.z - 0.0015, 1.0);
+  float sh = texture(uShadow, vec3(vLight.xy, ref));
 #else
   float sh = 1.0;
 #endif
   vec3 lit = tex.rgb * (vAmb.rgb + vSun.rgb * sh);
-  fragColor = vec4(mix(lit, uFogColor, vSun.w), tex.a * vAmb.a);
+  fragColor = vec4(encode(clamp(mix(lit, uFogColor, vSun.w), 0.0, 1.0)), tex.a * vAmb.a);
 }
 )";
 
@@ -98,16 +111,20 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 // Full-screen sky gradient, coloured per vertex of a coarse screen grid: the software
-// rasteriser then only interpolates a colour per pixel.
-constexpr int kSkyCols = 8, kSkyRows = 16;
+// rasteriser then only interpolates a colour per pixel. The band at the horizon and
+// everything below it take the fog colour, so fogged distance meets the sky without
+// a seam; a broad glow brightens the sky towards the sun.
+constexpr int kSkyCols = 12, kSkyRows = 16;
 inline const char* kSkyVs = R"(#version 300 es
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
-uniform vec3 uTop;
+uniform vec3 uTop;       // linear colours
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
 out vec3 vColor;
-const int kCols = 8, kRows = 16;
+const int kCols = 12, kRows = 16;
 void main() {
   int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
   int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
@@ -116,7 +133,11 @@ void main() {
   vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCamPos);
   float y = dir.y;
-  vColor = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
+  vec3 c = mix(uHorizon, uTop, sqrt(max(y, 0.0)));
+  c = mix(uGround, c, smoothstep(0.0, 0.14, y));
+  float s = max(dot(dir, uToSun), 0.0);
+  c += uSunColor * (0.18 * s * s * s * s + 0.25 * pow(s, 24.0)) * smoothstep(-0.1, 0.1, uToSun.y);
+  vColor = pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
   gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
@@ -126,6 +147,32 @@ precision mediump float;
 in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The sun's disc and its close glow: one small screen-aligned square behind everything
+// (drawn after the sky at the sky's depth, so anything in front hides it).
+inline const char* kSunVs = R"(#version 300 es
+uniform vec4 uRect;  // centre and half size in clip units
+out vec2 vLocal;
+void main() {
+  vec2 c = vec2(gl_VertexID == 1 || gl_VertexID == 3 ? 1.0 : -1.0, gl_VertexID >= 2 ? 1.0 : -1.0);
+  vLocal = c;
+  gl_Position = vec4(uRect.xy + c * uRect.zw, 0.999999, 1.0);
+}
+)";
+
+inline const char* kSunFs = R"(#version 300 es
+precision mediump float;
+uniform vec3 uColor;  // sRGB
+in vec2 vLocal;
+out vec4 fragColor;
+void main() {
+  float d = length(vLocal);
+  float disc = 1.0 - smoothstep(0.17, 0.2, d);
+  float glow = max(1.0 - d, 0.0);
+  float a = max(disc, 0.45 * glow * glow * glow);
+  fragColor = vec4(uColor * a, a);  // premultiplied
+}
 )";
 
 // Camera-facing particle sprites: soft round dots.

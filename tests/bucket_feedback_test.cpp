@@ -1,4 +1,4 @@
-// A tip that misses says why on screen, in the real gameplay scene, through the
+// A scoop or tip that misses says why on screen, in the real gameplay scene, through the
 // buttons and sliders a player uses; a tip that lands still counts as before.
 #include <gtest/gtest.h>
 
@@ -20,23 +20,32 @@ std::string afterPick(int level, const std::string& rest) {
          rest;
 }
 
-TEST(TipFeedback, AMissSaysWhyAndLosesNothing) {
+TEST(BucketFeedback, AMissSaysWhyAndLosesNothing) {
   struct Case {
     const char* what;
     std::string script;
   } cases[] = {
+      {"scoop with the bucket high above the pile",
+       "0 level 1\n0.3 drive D0\n0.4 click Exacavator\n0.5 slider SliderToolMiddle 50\n0.6 slider SliderToolTop 0\n"
+       "1.5 expect-text BucketHintText Scooped the air: lower the boom until the bucket is in the pile\n"
+       "1.5 expect-active D0 1\n"
+       // Lowered into the pile with the bucket still curled, it picks.
+       "1.6 slider SliderToolMiddle 10\n2.0 expect-active D1 1\n"},
+      {"scoop with the pile out of reach",
+       "0 level 2\n0.3 drive D0\n0.4 click Exacavator\n0.5 teleport Crane SpawnPoint\n0.6 slider SliderToolTop 0\n"
+       "1.5 expect-text BucketHintText Out of reach: drive closer to the pile\n"},
       {"bucket high above the drop area",
-       afterPick(1, "1.2 slider SliderToolMiddle 50\n1.3 slider SliderToolTop 85\n2.2 expect-text TipHintText Tipped in the "
+       afterPick(1, "1.2 slider SliderToolMiddle 50\n1.3 slider SliderToolTop 85\n2.2 expect-text BucketHintText Tipped in the "
                     "air: bring the bucket over the drop area first\n2.2 expect-active D1 1\n"
                     // Swung over the pad and lowered, the same tip counts and wins.
                     "2.3 slider SliderToolTop 40\n2.35 slider SliderToolBase 70\n2.4 slider SliderToolMiddle 25\n"
                     "2.5 slider SliderToolTop 85\n"
                     "3.0 expect-active LevelComplete 1\n")},
       {"drop area out of reach",
-       afterPick(1, "1.2 teleport Crane SpawnPoint\n1.3 slider SliderToolTop 85\n2.2 expect-text TipHintText Out of reach: "
+       afterPick(1, "1.2 teleport Crane SpawnPoint\n1.3 slider SliderToolTop 85\n2.2 expect-text BucketHintText Out of reach: "
                     "drive closer to the drop area\n2.2 expect-active LevelFailed 0\n")},
       {"bucket high above the truck",
-       afterPick(3, "1.2 slider SliderToolMiddle 50\n1.3 slider SliderToolTop 85\n2.2 expect-text TipHintText Tipped in the "
+       afterPick(3, "1.2 slider SliderToolMiddle 50\n1.3 slider SliderToolTop 85\n2.2 expect-text BucketHintText Tipped in the "
                     "air: bring the bucket over the truck's bed first\n2.2 expect-active LevelFailed 0\n"
                     "2.2 expect-active Crane 1\n")},
   };
@@ -45,7 +54,7 @@ TEST(TipFeedback, AMissSaysWhyAndLosesNothing) {
     game::GameManager::resetForTests();
     app::Options o;
     o.headless = true;
-    o.dataDir = (std::filesystem::temp_directory_path() / "excavator-tip-feedback").string();
+    o.dataDir = (std::filesystem::temp_directory_path() / "excavator-bucket-feedback").string();
     app::Session s(o);
     s.engine().log.quiet = true;
     ASSERT_TRUE(s.start());
@@ -67,12 +76,12 @@ TEST(TipFeedback, AMissSaysWhyAndLosesNothing) {
 namespace {
 
 // The bucket slider's marks sit where the bucket rules start scooping (below 20) and tipping (above 60).
-TEST(TipFeedback, BucketSliderMarksSitAtTheThresholds) {
+TEST(BucketFeedback, BucketSliderMarksSitAtTheThresholds) {
   game::GameManager::resetForTests();
   app::Options o;
   o.headless = true;
   o.level = 1;
-  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-tip-feedback").string();
+  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-bucket-feedback").string();
   app::Session s(o);
   s.engine().log.quiet = true;
   ASSERT_TRUE(s.start());
