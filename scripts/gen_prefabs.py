@@ -919,8 +919,12 @@ def work(target, approach_from, reach=REACH):
     return (target[0] - dx / d * reach, 0, target[2] - dz / d * reach), math.degrees(math.atan2(dx, dz))
 
 
-def truck_at(pos, yaw):
-    return {"prefab": "truck", "position": list(pos), "rotation": [0, yaw, 0]}
+def truck_at(pos, yaw, marker=False):
+    """marker: the delivery point is the level's last destination marker, reached by the truck."""
+    t = {"prefab": "truck", "position": list(pos), "rotation": [0, yaw, 0]}
+    if marker:
+        t["components"] = [{"type": "playerCOl"}]
+    return t
 
 
 def bed_center(truck_pos, yaw):
@@ -1031,7 +1035,7 @@ def level(n):
         yaw = turn
         bed = bed_center(tpos, yaw)
         spot1 = work(bed, spot0[0])
-        kids.append(truck_at(tpos, yaw))
+        kids.append(truck_at(tpos, yaw, marker=n not in (5, 8)))
         routes.append((spot0[0], spot1[0]))
         dests.append(dig_destination("D1", spot1, "#f0a020"))
         # Straight ahead of the truck, so it drives there without a turn.

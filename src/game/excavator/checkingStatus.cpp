@@ -9,10 +9,18 @@ namespace {
 void setArmButton(eng::Engine& e, bool on) {
   if (auto* b = componentOn<eng::Button>(e, "Exacavator")) b->interactable = on;
 }
+
+// Both vehicles carry the tag "Player"; a parked one (the truck waiting for the second
+// load) is not the player, or the prompt would show while the excavator is far away.
+bool playerVehicle(eng::GameObject& other) {
+  if (!other.compareTag("Player")) return false;
+  auto* v = other.getComponent<eng::VehicleController>();
+  return !v || v->isDriven();
+}
 }  // namespace
 
 void checkingStatus::onTriggerEnter(eng::GameObject& other) {
-  if (!other.compareTag("Player")) return;
+  if (!playerVehicle(other)) return;
   eng::Engine& e = engine();
   tellDirector(e, "alertForPickingSand");
   setArmButton(e, true);
@@ -22,7 +30,7 @@ void checkingStatus::onTriggerEnter(eng::GameObject& other) {
 void checkingStatus::onTriggerStay(eng::GameObject&) { GameManager::Instance().isnotInRange = true; }
 
 void checkingStatus::onTriggerExit(eng::GameObject& other) {
-  if (!other.compareTag("Player")) return;
+  if (!playerVehicle(other)) return;
   eng::Engine& e = engine();
   GameManager& gm = GameManager::Instance();
   tellDirector(e, "callCurrentNotification");
