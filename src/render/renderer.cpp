@@ -281,7 +281,14 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
     ++st.meshInstances;
   }
   // Opaque solids near to far, so nearer ones hide what is behind them before it is shaded.
-  // Planes keep the scene's order: coplanar ones (markings on the ground) rely on it.
+  // Planes go highest first (roads before the ground they lie on, so the ground under them
+  // is never shaded), and coplanar ones keep the scene's order: markings rely on it. An
+  // insertion sort: stable, allocation-free, and there are only a few dozen planes.
+  for (auto* list : {&others[static_cast<int>(Primitive::Plane)][0], &others[static_cast<int>(Primitive::Plane)][1]}) {
+    auto& v = *list;
+    for (size_t k = 1; k < v.size(); ++k)
+      for (size_t j = k; j > 0 && v[j - 1].m[13] < v[j].m[13]; --j) std::swap(v[j - 1], v[j]);
+  }
   if (const eng::Camera* cam = eng::Camera::main(e)) {
     const Vec3 c = cam->gameObject().position();
     auto nearFirst = [](const MeshInstance& a, const MeshInstance& b) { return a.params[2] < b.params[2]; };
