@@ -505,7 +505,6 @@ struct View {
   Vec3 pos, right, up;
 };
 
-// Lighting values shared by the main view and the minimap.
 Vec3 sunDirectionOf(const eng::Environment& env) {
   return glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
 }
@@ -521,6 +520,7 @@ void ambientOf(const eng::Environment& env, Vec3& sky, Vec3& ground) {
   ground = a * Vec3(0.34f, 0.3f, 0.25f);
 }
 
+// Lighting values shared by the main view and the minimap.
 void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& viewProj, const Vec3& camPos, bool fog, const Mat4& lightVP) {
   glUseProgram(m.id);
   glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
