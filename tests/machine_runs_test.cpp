@@ -37,6 +37,7 @@ const GameObject* partAround(const GameObject& root, const Vec3& p) {
 
 struct Seen {
   long frames = 0, workFrames = 0, truckDriveFrames = 0, loadedDriveFrames = 0, parkedFrames = 0;
+  bool heapShrank = false, poured = false, bedTipped = false;
   std::string problem;
 };
 
@@ -93,17 +94,34 @@ TEST_P(MachineRuns, WhatThePlayerSeesAlongTheRun) {
       }
     }
     if (crane && parked && seen.problem.empty()) seen.problem = "two excavators" + at.str();
-    if (auto* pile = e.findObjectOfType<game::PileHeap>(); pile && heapAtStart < 0 && pile->heap)
-      heapAtStart = pile->heap->localScale().y * pile->gameObject().localScale().y;
+    // The first pile of the level: how tall it shows, before and after its scoop.
+    std::vector<game::PileHeap*> piles;
+    e.findObjectsOfType(piles);
+    if (!piles.empty() && piles[0]->heap) {
+      const float shown = piles[0]->heap->localScale().y * piles[0]->gameObject().localScale().y;
+      if (heapAtStart < 0) heapAtStart = shown;
+      if (piles[0]->scoops() > 0 && shown < 0.8f * heapAtStart) seen.heapShrank = true;
+    }
+    // Sand or bricks pour out where a tip counts: from the bucket, or into the truck's bed.
+    std::vector<eng::ParticleSystem*> systems;
+    e.findObjectsOfType(systems);
+    for (auto* ps : systems)
+      if ((ps->gameObject().name() == "Pour" || ps->gameObject().name() == "FillPour") && ps->plays > 0) seen.poured = true;
+    if (truck)
+      if (auto* load = truck->getComponent<game::TruckLoad>(); load && load->bedState() != game::TruckLoad::Bed::Down)
+        seen.bedTipped = true;
   }
   ASSERT_EQ(a.outcomes().size(), 1u);
   EXPECT_TRUE(a.outcomes()[0].won) << a.outcomes()[0].reason;
   EXPECT_EQ(seen.problem, "");
   EXPECT_GT(seen.workFrames, 30) << "the arm view shows while the arm is worked";
+  EXPECT_TRUE(seen.heapShrank) << "the scooped pile lost a step";
+  EXPECT_TRUE(seen.poured) << "the tip poured its load";
   if (level >= 3) {
     EXPECT_GT(seen.parkedFrames, 0);
     EXPECT_GT(seen.truckDriveFrames, 30);
     EXPECT_EQ(seen.loadedDriveFrames, seen.truckDriveFrames) << "the load stays in the bed while the truck drives";
+    EXPECT_TRUE(seen.bedTipped) << "the bed tips at the delivery point";
   }
 }
 

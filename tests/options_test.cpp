@@ -2,7 +2,9 @@
 // names its option (main turns the refusal into exit code 2).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "app/options.h"
@@ -94,6 +96,23 @@ TEST(Options, GoodNumbersArriveAsGiven) {
   EXPECT_EQ(o->height, 600);
   EXPECT_DOUBLE_EQ(o->location->first, -33.9);
   EXPECT_EQ(o->level, 3);
+}
+
+TEST(Options, TheProgramRefusesABadNumberWithExitCodeTwo) {
+  for (const char* args : {"--headless --fps inf", "--headless --seconds nan", "--headless --scene 4294967298"}) {
+    SCOPED_TRACE(args);
+    const std::string cmd = std::string(EXC_BINARY) + " " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    const int st = ::pclose(p);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 2);
+    const std::string out(buf, n);
+    const std::string option = std::string(args).substr(11, std::string(args).find(' ', 11) - 11);
+    EXPECT_NE(out.find("excavator: " + option + " takes"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -310,3 +310,33 @@ TEST_F(VehicleFixture, TheBodyLeansWithTheGroundAndTheThrottle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The truck's wheels roll with its speed, and only the front pair turns with the steering.
+TEST_F(VehicleFixture, TruckWheelsRollAndTheFrontPairSteers) {
+  std::vector<LoadError> errors;
+  GameObject* truck = instantiatePrefab(*e, "truck", nullptr, errors);
+  ASSERT_TRUE(truck && errors.empty());
+  truck->setPosition(Vec3(0, 0.05f, 0));
+  GameObject* front = truck->findChild("Chassis/WheelPivotL0");
+  GameObject* rear = truck->findChild("Chassis/WheelPivotL2");
+  ASSERT_TRUE(front && rear);
+  input->Vertical = kThrottle;
+  input->Horizontal = 1;
+  steps(60);
+  auto yaw = [](const GameObject* o) {
+    const Vec3 f = o->localRotation() * Vec3(0, 0, 1);
+    return glm::degrees(std::atan2(f.x, f.z));
+  };
+  EXPECT_GT(yaw(front), 20.0f) << "steered right";
+  EXPECT_NEAR(yaw(rear), 0.0f, 1e-3f);
+  const Quat rolled = front->child(0)->localRotation();
+  steps(5);
+  EXPECT_LT(std::abs(glm::dot(rolled, front->child(0)->localRotation())), 0.9999f) << "still rolling";
+  input->Horizontal = 0;
+  steps(60);
+  EXPECT_NEAR(yaw(front), 0.0f, 1.0f) << "back straight";
+}
+
+}  // namespace
