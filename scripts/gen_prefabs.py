@@ -439,8 +439,9 @@ def ground(theme):
 
 
 def pile(kind, pos, name=None):
-    """A heap the bucket meets at its surface: the collider's top is the heap's top, and
-    every scoop takes a step off it (PileHeap)."""
+    """A heap the bucket meets at its surface: the collider stops a little below the heap's
+    top, by what the bucket's trigger reaches below its shell, so the pick comes as the shell
+    touches the sand. Every scoop takes a step off it (PileHeap)."""
     # Paths from the level's root, which is the prefab the pile is part of.
     name = name or ("SandPile" if kind == "sand" else "BrickPile")
     if kind == "sand":
@@ -448,7 +449,7 @@ def pile(kind, pos, name=None):
             # Low enough that the bucket carried at the travel pose clears it.
             box_collider((2.4, 1.2, 2.4), center=(0, 0.6, 0), layer="Pile", shape="Cylinder"),
             {"type": "PileHeap", "heap": "~/%s/SandMound" % name, "dust": "~/%s/Dust" % name},
-        ], children=[obj("SandMound", pos=(0, 0.625, 0), scale=(3.8, 1.25, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
+        ], children=[obj("SandMound", pos=(0, 0.75, 0), scale=(3.8, 1.5, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
                      obj("SandSpill", pos=(1.6, 0.12, -1.1), scale=(1.4, 0.3, 1.1), comps=[mesh("mound", "#cfa862", "sand", shadows=False)]),
                      obj("Dust", pos=(0, 1.3, 0), comps=[{"type": "ParticleSystem", "burst": 24, "duration": 0.3, "lifetime": 0.9,
                                                          "speed": 1.8, "size": 0.35, "gravity": 2, "color": "#e0c48acc", "endColor": "#e0c48a00"}])])

@@ -187,3 +187,49 @@ TEST(ArmView, OpensWithThePanelAndGivesWayToTheCameraButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lowered onto the sand pile, the bucket picks where its shell meets the heap's surface:
+// it neither sinks into the heap nor scoops from the air above it.
+TEST(Piles, TheBucketMeetsTheHeapAtItsSurface) {
+  game::GameManager::resetForTests();
+  game::GameManager::Instance().CurrentLevel = 1;
+  app::Options o;
+  o.headless = true;
+  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-machine-runs").string();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  e.loadScene(2);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) s.step(1.0 / 60);
+  };
+  frames(3);
+  GameObject* d0 = e.find("D0");
+  e.find("Crane")->getComponent<eng::Rigidbody>()->teleport(d0->position(), d0->rotation());
+  frames(20);
+  e.ui->click(*e.find("Exacavator"));
+  auto slider = [&](const char* n) { return e.find(n)->getComponent<eng::Slider>(); };
+  slider("SliderToolBase")->setValue(0);
+  slider("SliderToolTop")->setValue(0);
+  slider("SliderToolMiddle")->setValue(35);
+  frames(5);
+  GameObject* heap = e.find("SandMound");
+  ASSERT_NE(heap, nullptr);
+  const float top = heap->position().y + heap->localScale().y * heap->parent()->localScale().y / 2;
+  auto* sand = e.find("level1Mat")->getComponent<eng::MeshRenderer>();
+  float shellBottom = -1;
+  for (float b = 35; b >= 0 && shellBottom < 0; b -= 0.25f) {
+    const float lowest = e.find("BucketShell")->position().y - 0.06f;  // its floor, half its thickness down
+    slider("SliderToolMiddle")->setValue(b);
+    frames(1);
+    if (sand->enabled()) shellBottom = lowest;
+  }
+  ASSERT_GT(shellBottom, 0.0f) << "the bucket never picked";
+  EXPECT_GT(shellBottom, top - 0.15f) << "sank into the heap";
+  EXPECT_LT(shellBottom, top + 0.2f) << "picked from the air";
+}
+
+}  // namespace
