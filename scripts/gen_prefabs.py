@@ -262,11 +262,26 @@ TRUCK_DRIVE = {
 }
 
 
+# Small parts whose shadow nobody would miss: the shadow map skips them (software rendering).
+NO_SHADOW = ("Tooth", "Idler", "Sprocket", "Hub", "Pin", "Glass", "Window", "Windscreen", "Lamp", "Beacon",
+             "Exhaust", "Vent", "Lip", "Link", "Rod", "Grille", "Guard", "TrackFront", "TrackBack", "FuelTank")
+
+
+def few_shadows(o):
+    if any(k in o.get("name", "") for k in NO_SHADOW):
+        for c in o.get("components", []):
+            if c.get("type") == "MeshRenderer":
+                c["castShadows"] = False
+    for c in o.get("children", []):
+        few_shadows(c)
+    return o
+
+
 def excavator(livery=LIVERIES[0]):
     middle, _ = arm()
     swing = obj("ArmMount", pos=SWING_CENTRE, children=[
         obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle])])])
-    return obj("Crane", tag="Player", comps=[
+    return few_shadows(obj("Crane", tag="Player", comps=[
         dict(type="VehicleController", **EXCAVATOR_DRIVE),
         {"type": "Rigidbody", "mass": 20000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
         box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Vehicle"),  # resting on its tracks
@@ -284,7 +299,7 @@ def excavator(livery=LIVERIES[0]):
         # The driving camera looks on from a little to the right so the boom reads as a
         # diagonal past the cab rather than a post standing up from it.
         obj("DriveView", pos=(0, 0, 2.0), rot=(0, -18, 0)),
-    ])
+    ]))
 
 
 def strip(o, prefix, keep=("MeshRenderer",)):
@@ -372,7 +387,7 @@ def truck():
             {"type": "ParticleSystem", "rate": 60, "duration": 1.5, "lifetime": 1.0, "speed": 1.5, "size": 0.3,
              "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
     ])
-    return obj("Truck", tag="Player", comps=[
+    return few_shadows(obj("Truck", tag="Player", comps=[
         dict(type="VehicleController", **TRUCK_DRIVE),
         {"type": "Rigidbody", "mass": 25000, "freezeRotationXZ": True, "centerOfMass": [0, 0.7, 0]},
         box_collider((2.6, 1.8, 6.4), center=(0, 0.9, 0), layer="Vehicle"),  # resting on its wheels
@@ -411,7 +426,7 @@ def truck():
         obj("TruckCamera", pos=(0, 6.5, -12), rot=(18, 0, 0), comps=[
             {"type": "Camera", "depth": -5, "fieldOfView": 60, "farClip": 600},
         ]),
-    ])
+    ]))
 
 
 # ---- levels --------------------------------------------------------------------------
