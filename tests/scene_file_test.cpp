@@ -22,6 +22,11 @@ class SceneFile : public World {
     write("outside.json", R"({"name": "Outside"})");
     write("prefabs/deep.json", nestedChildren(40, ""));
     std::filesystem::create_directories(dir / "prefabs" / "folder.json");
+    std::string wide = R"({"name": "Wide", "children": [{})", wider = R"({"name": "Wider", "children": [{"prefab": "wide"})";
+    for (int i = 1; i < 1000; ++i) wide += ", {}";
+    for (int i = 1; i < 300; ++i) wider += R"(, {"prefab": "wide"})";
+    write("prefabs/wide.json", wide + "]}");
+    write("prefabs/wider.json", wider + "]}");
   }
   // An object holding `levels` levels of children; the innermost is `innermost` (or empty).
   static std::string nestedChildren(int levels, const std::string& innermost) {
@@ -148,6 +153,7 @@ TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
       {"children nested too deep", nested70.c_str(), "", "", "objects nest deeper than 64 levels"},
       {"prefab nesting adds up", deepInstance.c_str(), "deep.json", "", "objects nest deeper than 64 levels"},
       {"thirty thousand levels", veryDeep.c_str(), "", "/", "nested deeper than 256 levels"},
+      {"instances multiplying", R"({"objects": [{"prefab": "wider"}]})", "wide.json", "*", "grows past 200000 objects"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +165,9 @@ TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
       EXPECT_TRUE(err.file.ends_with(c.file)) << err.text();
     else
       EXPECT_EQ(err.file, lastFile) << err.text();
-    if (*c.path)
+    if (std::string(c.path) == "*")
+      EXPECT_EQ(err.path.rfind("/children/", 0), 0u) << err.text();
+    else if (*c.path)
       EXPECT_EQ(err.path.empty() ? "/" : err.path, c.path) << err.text();
     else
       EXPECT_NE(err.path.find("/children/0/children/0"), std::string::npos) << err.text();

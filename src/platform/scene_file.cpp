@@ -303,12 +303,22 @@ struct Parser {
   std::string assetDir;
   std::vector<LoadError>& errors;
   std::vector<std::string> prefabStack;
+  // Each prefab file is read once per parse, however many instances it has.
+  std::map<std::string, json> prefabs;
+  size_t objects = 0;
 
   // Annotates every node with where it came from and expands prefab instances in place.
   // `depth` counts objects from the scene's roots, through prefabs: 1 for a root.
   void expand(json& node, const std::string& file, const std::string& path, int depth) {
     if (!node.is_object()) {
       errors.push_back({file, path, "expected an object definition, found " + jsonTypeName(node)});
+      return;
+    }
+    if (++objects > kMaxSceneObjects) {
+      // A few instances of prefabs full of instances multiply: stop before memory runs out.
+      if (objects == kMaxSceneObjects + 1)
+        errors.push_back({file, path, "the scene grows past " + std::to_string(kMaxSceneObjects) +
+                                          " objects (prefab instances counted with everything in them)"});
       return;
     }
     if (depth > kMaxObjectDepth) {
@@ -366,15 +376,20 @@ struct Parser {
         return;
       }
       const std::string pfile = prefabFile(assetDir, name);
-      json pre;
-      std::vector<LoadError> readErrors;
-      if (!readJson(pfile, pre, readErrors)) {
-        if (std::error_code ec; !std::filesystem::exists(pfile, ec))
-          errors.push_back({file, path + "/prefab", "no prefab \"" + name + "\" (" + pfile + ")"});
-        else
-          errors.insert(errors.end(), readErrors.begin(), readErrors.end());  // the prefab file's own problem
-        return;
+      auto cached = prefabs.find(pfile);
+      if (cached == prefabs.end()) {
+        json read;
+        std::vector<LoadError> readErrors;
+        if (!readJson(pfile, read, readErrors)) {
+          if (std::error_code ec; !std::filesystem::exists(pfile, ec))
+            errors.push_back({file, path + "/prefab", "no prefab \"" + name + "\" (" + pfile + ")"});
+          else
+            errors.insert(errors.end(), readErrors.begin(), readErrors.end());  // the prefab file's own problem
+          return;
+        }
+        cached = prefabs.emplace(pfile, std::move(read)).first;
       }
+      json pre = cached->second;
       prefabStack.push_back(name);
       expand(pre, pfile, "", depth);
       prefabStack.pop_back();
