@@ -1100,6 +1100,7 @@ def rig():
         obj("gameScenario", comps=[{"type": "DriveInput"}, {"type": "keyboardControls"}, {"type": "DesktopDriveKeys"}]),
         obj("rigid_bike", comps=[{"type": "BrakeRelay"}]),
         obj("pickdropmp3", comps=[{"type": "AudioSource", "clip": "pickdrop", "volume": 0.9}]),
+        obj("MachineSounds", comps=[{"type": "MachineSounds"}]),
         obj("CraneControls", comps=[{"type": "craneControls"}]),
         # The excavator's place on the site while the truck drives.
         {"name": "StandIn", "components": [{"type": "ParkedStandIn", "standIn": "~/StandIn/ParkedCrane"}],
