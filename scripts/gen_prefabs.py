@@ -262,11 +262,26 @@ TRUCK_DRIVE = {
 }
 
 
+# Small parts whose shadow nobody would miss: the shadow map skips them (software rendering).
+NO_SHADOW = ("Tooth", "Idler", "Sprocket", "Hub", "Pin", "Glass", "Window", "Windscreen", "Lamp", "Beacon",
+             "Exhaust", "Vent", "Lip", "Link", "Rod", "Grille", "Guard", "TrackFront", "TrackBack", "FuelTank")
+
+
+def few_shadows(o):
+    if any(k in o.get("name", "") for k in NO_SHADOW):
+        for c in o.get("components", []):
+            if c.get("type") == "MeshRenderer":
+                c["castShadows"] = False
+    for c in o.get("children", []):
+        few_shadows(c)
+    return o
+
+
 def excavator(livery=LIVERIES[0]):
     middle, _ = arm()
     swing = obj("ArmMount", pos=SWING_CENTRE, children=[
         obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle])])])
-    return obj("Crane", tag="Player", comps=[
+    return few_shadows(obj("Crane", tag="Player", comps=[
         dict(type="VehicleController", **EXCAVATOR_DRIVE),
         {"type": "Rigidbody", "mass": 20000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
         box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Vehicle"),  # resting on its tracks
@@ -284,7 +299,7 @@ def excavator(livery=LIVERIES[0]):
         # The driving camera looks on from a little to the right so the boom reads as a
         # diagonal past the cab rather than a post standing up from it.
         obj("DriveView", pos=(0, 0, 2.0), rot=(0, -18, 0)),
-    ])
+    ]))
 
 
 def strip(o, prefix, keep=("MeshRenderer",)):
@@ -372,7 +387,7 @@ def truck():
             {"type": "ParticleSystem", "rate": 60, "duration": 1.5, "lifetime": 1.0, "speed": 1.5, "size": 0.3,
              "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
     ])
-    return obj("Truck", tag="Player", comps=[
+    return few_shadows(obj("Truck", tag="Player", comps=[
         dict(type="VehicleController", **TRUCK_DRIVE),
         {"type": "Rigidbody", "mass": 25000, "freezeRotationXZ": True, "centerOfMass": [0, 0.7, 0]},
         box_collider((2.6, 1.8, 6.4), center=(0, 0.9, 0), layer="Vehicle"),  # resting on its wheels
@@ -411,7 +426,7 @@ def truck():
         obj("TruckCamera", pos=(0, 6.5, -12), rot=(18, 0, 0), comps=[
             {"type": "Camera", "depth": -5, "fieldOfView": 60, "farClip": 600},
         ]),
-    ])
+    ]))
 
 
 # ---- levels --------------------------------------------------------------------------
@@ -423,7 +438,9 @@ REACH = 5.8
 def ground(theme):
     """The collider is one slab; what shows is the worked yard inside the fence and the land
     round it in four strips, each in its theme's material. Nothing overlaps, so software
-    rendering fills every ground pixel once."""
+    rendering fills every ground pixel once. Past the fence (closed all round, so no vehicle
+    gets there) the land rises gently in low hills; its border lies flat where it meets the
+    yard and where the trees stand."""
     x0, x1, z0, z1 = YARD
     far = 240.0
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
@@ -431,16 +448,20 @@ def ground(theme):
               ("East", ((x1 + far) / 2, cz), (far - x1, z1 - z0)), ("West", ((x0 - far) / 2, cz), (far + x0, z1 - z0))]
     kids = [obj("GroundMesh", pos=(cx, 0.5, cz), scale=(x1 - x0, 1, z1 - z0),
                 comps=[mesh("plane", theme["yard"][1], theme["yard"][0], tiling=[22, 18], shadows=False)])]
+    relief = theme.get("relief", 0)
     for name, (px, pz), (sx, sz) in strips:
-        kids.append(obj("Land" + name, pos=(px, 0.5, pz), scale=(sx, 1, sz),
-                        comps=[mesh("plane", theme["outer"][1], theme["outer"][0], tiling=[max(1, round(sx / 8)), max(1, round(sz / 8))],
-                                    shadows=False)]))
+        # Water lies on the northern land of some sites: that strip stays flat.
+        rises = relief > 0 and not (name == "North" and theme["backdrop"] in ("river", "port"))
+        kids.append(obj("Land" + name, pos=(px, 0.5, pz), scale=(sx, 2 * relief if rises else 1, sz),
+                        comps=[mesh("terrain" if rises else "plane", theme["outer"][1], theme["outer"][0],
+                                    tiling=[max(1, round(sx / 8)), max(1, round(sz / 8))], shadows=False)]))
     return obj("Ground", pos=(0, -0.5, 0), comps=[box_collider((240, 1, 240), layer="Ground")], children=kids)
 
 
 def pile(kind, pos, name=None):
-    """A heap the bucket meets at its surface: the collider's top is the heap's top, and
-    every scoop takes a step off it (PileHeap)."""
+    """A heap the bucket meets at its surface: the collider stops a little below the heap's
+    top, by what the bucket's trigger reaches below its shell, so the pick comes as the shell
+    touches the sand. Every scoop takes a step off it (PileHeap)."""
     # Paths from the level's root, which is the prefab the pile is part of.
     name = name or ("SandPile" if kind == "sand" else "BrickPile")
     if kind == "sand":
@@ -448,7 +469,7 @@ def pile(kind, pos, name=None):
             # Low enough that the bucket carried at the travel pose clears it.
             box_collider((2.4, 1.2, 2.4), center=(0, 0.6, 0), layer="Pile", shape="Cylinder"),
             {"type": "PileHeap", "heap": "~/%s/SandMound" % name, "dust": "~/%s/Dust" % name},
-        ], children=[obj("SandMound", pos=(0, 0.625, 0), scale=(3.8, 1.25, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
+        ], children=[obj("SandMound", pos=(0, 0.75, 0), scale=(3.8, 1.5, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
                      obj("SandSpill", pos=(1.6, 0.12, -1.1), scale=(1.4, 0.3, 1.1), comps=[mesh("mound", "#cfa862", "sand", shadows=False)]),
                      obj("Dust", pos=(0, 1.3, 0), comps=[{"type": "ParticleSystem", "burst": 24, "duration": 0.3, "lifetime": 0.9,
                                                          "speed": 1.8, "size": 0.35, "gravity": 2, "color": "#e0c48acc", "endColor": "#e0c48a00"}])])
@@ -539,20 +560,31 @@ def drop_area(pos, size=4.5):
 
 
 def hazard(name, pos, size):
+    """An open pit: a dark hole inside banks of dug-out earth, a barrier rail on posts round
+    the edge and a warning sign. Everything stays inside the trigger's footprint, so what
+    looks like the edge is where a vehicle falls in."""
+    sx, sz = size[0], size[2]
+    bank = min(0.9, sx / 4, sz / 4)
+    hx, hz = sx - 2 * bank, sz - 2 * bank
+    kids = [obj("Pit", pos=(0, 0.02, 0), scale=(hx, 0.04, hz), comps=[mesh("box", "#1c140e", "dirt", shadows=False)]),
+            obj("PitDeep", pos=(0, 0.045, 0), scale=(hx * 0.6, 0.01, hz * 0.6), comps=[mesh("box", "#0b0806", shadows=False)])]
+    # Banks: wedges, steep face to the hole, sloping down outwards.
+    for tag, (px, pz), yaw, length in (("N", (0, hz / 2 + bank / 2), 0, sx), ("S", (0, -hz / 2 - bank / 2), 180, sx),
+                                       ("E", (hx / 2 + bank / 2, 0), 90, hz), ("W", (-hx / 2 - bank / 2, 0), 270, hz)):
+        kids.append(obj("Bank" + tag, pos=(px, 0.25, pz), rot=(0, yaw, 0), scale=(length, 0.5, bank),
+                        comps=[mesh("wedge", "#7a5a3c", "dirt", shadows=False)]))
+    # Barrier: four posts, a striped rail between each pair.
+    cx, cz = sx / 2 - 0.1, sz / 2 - 0.1
+    for i, (px, pz) in enumerate(((-cx, -cz), (cx, -cz), (cx, cz), (-cx, cz))):
+        kids.append(part("Post%d" % i, "box", (px, 0.55, pz), (0.12, 1.1, 0.12), "#e8e8e8"))
+    for tag, (px, pz), yaw, length in (("N", (0, cz), 90, sx), ("S", (0, -cz), 90, sx), ("E", (cx, 0), 0, sz), ("W", (-cx, 0), 0, sz)):
+        kids.append(part("Rail" + tag, "box", (px, 0.95, pz), (0.08, 0.16, length - 0.1), "#ffffff", "stripes", [1, max(1, round(length))],
+                         rot=(0, yaw, 0)))
+    kids.append(part("Sign", "box", (0, 1.75, -cz), (1.0, 1.0, 0.05), "#ffffff", "warning", shadows=False))
+    kids.append(part("SignPost", "cylinder", (0, 0.65, -cz - 0.04), (0.08, 1.3, 0.08), STEEL))
     return obj(name, tag="env", pos=pos, comps=[
         box_collider(size, center=(0, size[1] / 2, 0), layer="Hazard", trigger=True, mask=["Vehicle"]),
-    ], children=[obj("Pit", pos=(0, 0.02, 0), scale=(size[0], 0.04, size[2]), comps=[mesh("box", "#2a1f17", "dirt", shadows=False)]),
-                 obj("ConeA", pos=(-size[0] / 2, 0.4, -size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")]),
-                 obj("ConeB", pos=(size[0] / 2, 0.4, size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")]),
-                 obj("ConeC", pos=(size[0] / 2, 0.4, -size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")]),
-                 obj("ConeD", pos=(-size[0] / 2, 0.4, size[2] / 2), scale=(0.4, 0.8, 0.4), comps=[mesh("cone", "#ff6a00")]),
-                 # Striped kerbs round the edge (no collider: the pit itself is the trap).
-                 obj("KerbN", pos=(0, 0.2, size[2] / 2), scale=(size[0], 0.4, 0.25), comps=[mesh("box", "#ffffff", "stripes", tiling=[3, 1])]),
-                 obj("KerbS", pos=(0, 0.2, -size[2] / 2), scale=(size[0], 0.4, 0.25), comps=[mesh("box", "#ffffff", "stripes", tiling=[3, 1])]),
-                 obj("KerbE", pos=(size[0] / 2, 0.2, 0), rot=(0, 90, 0), scale=(size[2], 0.4, 0.25), comps=[mesh("box", "#ffffff", "stripes", tiling=[3, 1])]),
-                 obj("KerbW", pos=(-size[0] / 2, 0.2, 0), rot=(0, 90, 0), scale=(size[2], 0.4, 0.25), comps=[mesh("box", "#ffffff", "stripes", tiling=[3, 1])]),
-                 obj("Sign", pos=(0, 1.6, 0), scale=(1.4, 0.9, 0.08), comps=[mesh("box", "#ffd21f", "stripes", tiling=[1, 1])]),
-                 obj("SignPost", pos=(0, 0.6, 0), scale=(0.1, 1.2, 0.1), comps=[mesh("cylinder", STEEL)])])
+    ], children=kids)
 
 
 def fence(name, a, b):
@@ -602,21 +634,21 @@ YARD = (-70.0, 70.0, -30.0, 80.0)
 
 THEMES = {
     # outer land, the yard's surface, backdrop, trees, props in the order they are placed
-    1: dict(fence="#d9d4c7", name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
+    1: dict(relief=5, fence="#d9d4c7", name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
             props=["office", "pipes", "barriers", "container", "tank", "pipes", "lights"]),
-    2: dict(fence="#2f6e46", name="Park works", outer=("grass", "#6f9a4a"), yard=("grass", "#86a860"), backdrop="hills", trees="oak",
+    2: dict(relief=6, fence="#2f6e46", name="Park works", outer=("grass", "#6f9a4a"), yard=("grass", "#86a860"), backdrop="hills", trees="oak",
             props=["office", "scaffold", "pipes", "barriers", "container", "lights"]),
-    3: dict(fence="#3f5f8a", name="City block", outer=("concrete", "#8f9294"), yard=("concrete", "#b3b1aa"), backdrop="city", trees="planter",
+    3: dict(relief=0, fence="#3f5f8a", name="City block", outer=("concrete", "#8f9294"), yard=("concrete", "#b3b1aa"), backdrop="city", trees="planter",
             props=["scaffold", "office", "barriers", "scaffold", "container", "pipes", "lights"]),
-    4: dict(fence="#c8ccd0", name="Pipeline", outer=("grass", "#7c9a55"), yard=("ground", "#8e7352"), backdrop="forest", trees="pine",
+    4: dict(relief=6, fence="#c8ccd0", name="Pipeline", outer=("grass", "#7c9a55"), yard=("ground", "#8e7352"), backdrop="forest", trees="pine",
             props=["pipes", "pipes", "office", "pipes", "barriers", "tank", "lights"]),
-    5: dict(fence="#2f6e46", name="New houses", outer=("grass", "#74a24f"), yard=("dirt", "#a0825e"), backdrop="hills", trees="oak",
+    5: dict(relief=5, fence="#2f6e46", name="New houses", outer=("grass", "#74a24f"), yard=("dirt", "#a0825e"), backdrop="hills", trees="oak",
             props=["scaffold", "scaffold", "office", "pipes", "barriers", "container", "lights"]),
-    6: dict(fence="#d9d4c7", name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
+    6: dict(relief=4, fence="#d9d4c7", name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
             props=["tank", "office", "tank", "container", "barriers", "pipes", "lights"]),
-    7: dict(fence="#4a6a7a", name="Riverside", outer=("grass", "#5f9447"), yard=("dirt", "#75654f"), backdrop="river", trees="pine",
+    7: dict(relief=4, fence="#4a6a7a", name="Riverside", outer=("grass", "#5f9447"), yard=("dirt", "#75654f"), backdrop="river", trees="pine",
             props=["office", "scaffold", "pipes", "container", "barriers", "lights"]),
-    8: dict(fence="#3f5f8a", name="Harbour", outer=("concrete", "#7d8084"), yard=("concrete", "#a3a29c"), backdrop="port", trees="planter",
+    8: dict(relief=0, fence="#3f5f8a", name="Harbour", outer=("concrete", "#7d8084"), yard=("concrete", "#a3a29c"), backdrop="port", trees="planter",
             props=["container", "container", "tank", "office", "scaffold", "pipes", "barriers", "lights"]),
 }
 
@@ -661,7 +693,7 @@ def scaffold_block(name, pos, yaw, height=9.0):
     """A building going up: a concrete shell with scaffolding poles and planks along its front."""
     w, d = 10.0, 8.0
     kids = [part("Shell", "box", (0, height / 2, 0), (w, height, d), "#b9b6ae", "concrete", [3, 3]),
-            part("Openings", "box", (0, height / 2, d / 2 + 0.02), (w * 0.8, height * 0.75, 0.04), "#4b4f55", "checker", [4, 3])]
+            part("Openings", "box", (0, height / 2, d / 2 + 0.02), (w * 0.8, height * 0.75, 0.04), "#c9c5bb", "facade", [2, max(1, round(height * 0.75 / 6))])]
     for i in range(5):
         x = -w / 2 + i * w / 4
         kids.append(part("Pole%d" % i, "box", (x, height / 2 + 0.5, d / 2 + 1.2), (0.12, height + 1, 0.12), "#c8ccd0", "metal"))
@@ -669,7 +701,7 @@ def scaffold_block(name, pos, yaw, height=9.0):
         y = 2.0 + j * (height - 2) / 2.5
         kids.append(part("Plank%d" % j, "box", (0, y, d / 2 + 1.2), (w + 0.4, 0.12, 1.1), "#a87b48", "wood", [6, 1]))
     kids.append(part("Brace", "box", (0, height / 2, d / 2 + 1.25), (0.1, height * 1.15, 0.1), "#c8ccd0", rot=(0, 0, 48)))
-    kids.append(part("Net", "box", (w / 2 + 0.1, height / 2, 0), (0.05, height, d), "#3f7a3f80", "checker", [6, 6], shadows=False))
+    kids.append(part("Net", "box", (w / 2 + 0.1, height / 2, 0), (0.05, height, d), "#3f7a3f80", "metal", [2, 2], shadows=False))
     return solid(name, pos, yaw, (w + 0.6, height, d + 3.0), kids)
 
 
@@ -739,7 +771,7 @@ def backdrop(kind):
             r = 190 + (i * 29) % 40
             h = 18 + (i * 53) % 36
             out.append(part("Tower%d" % i, "box", (r * math.sin(a), h / 2, 40 + r * math.cos(a)), (18, h, 18),
-                            ["#9aa3ad", "#b7b0a3", "#7f8b96", "#c4c8cc"][i % 4], "checker", [4, int(h / 6)], shadows=False))
+                            ["#9aa3ad", "#b7b0a3", "#7f8b96", "#c4c8cc"][i % 4], "facade", [4, max(1, round(h / 6))], shadows=False))
     if kind == "port":
         for i, x in enumerate((-60, -20, 25)):
             out.append(obj("Crane%d" % i, pos=(x, 0, 125), children=[
@@ -755,7 +787,7 @@ def backdrop(kind):
 
 
 def fences(colour):
-    """The yard's hoarding: one long panel per stretch with a gate gap on the south side
+    """The yard's hoarding: one long panel per stretch with a gate on the south side
     where the road comes in."""
     x0, x1, z0, z1 = YARD
     runs = [("N", (x0, z1), (x1, z1)), ("E", (x1, z0), (x1, z1)), ("W", (x0, z0), (x0, z1)),
@@ -772,22 +804,37 @@ def fences(colour):
         out.append(f)
     out.append(part("GateL", "box", (-6, 1.6, z0), (0.5, 3.2, 0.5), "#f2b705"))
     out.append(part("GateR", "box", (6, 1.6, z0), (0.5, 3.2, 0.5), "#f2b705"))
-    out.append(part("GateBar", "box", (-3, 3.0, z0), (6, 0.25, 0.25), "#ffffff", "stripes", [4, 1]))
+    # The gate is shut: a lowered boom over a low bar, so the land outside is out of reach.
+    out.append(obj("Gate", pos=(0, 0, z0), comps=[box_collider((12, 1.6, 0.4), center=(0, 0.8, 0), layer="Scenery")], children=[
+        part("Boom", "box", (0, 1.05, 0), (11.5, 0.22, 0.22), "#ffffff", "stripes", [8, 1]),
+        part("Bar", "box", (0, 0.35, 0), (11.5, 0.5, 0.3), "#d8342c")]))
     return obj("Fences", children=out)
 
 
 def roads(routes):
-    """Tarmac along each way the vehicles must go."""
+    """Tarmac along each way the vehicles must go. Each strip ends where its route does, and
+    a round patch of plain tarmac covers every end, so where roads meet their kerb lines stop
+    under the patch instead of crossing the other road."""
     out = []
+    ends = []
     for i, (a, b) in enumerate(routes):
         dx, dz = b[0] - a[0], b[2] - a[2]
         length = math.hypot(dx, dz)
         if length < 1:
             continue
         yaw = math.degrees(math.atan2(dx, dz))
-        out.append(part("Road%d" % i, "plane", ((a[0] + b[0]) / 2, 0.06 + 0.004 * i, (a[2] + b[2]) / 2), (5.5, 1, length + 5.5),
+        out.append(part("Road%d" % i, "plane", ((a[0] + b[0]) / 2, 0.06 + 0.004 * i, (a[2] + b[2]) / 2), (ROAD_W, 1, length),
                         "#8a8a88", "road", [1, max(1, round(length / 8))], rot=(0, yaw, 0), shadows=False))
+        for p in (a, b):
+            if all(math.hypot(p[0] - q[0], p[2] - q[2]) > 0.5 for q in ends):
+                ends.append(p)
+    for k, p in enumerate(ends):
+        # The road texture's asphalt, tinted as the strips are (linear light: the product).
+        out.append(part("Joint%d" % k, "cylinder", (p[0], 0.1, p[2]), (ROAD_W, 0.02, ROAD_W), "#262627", shadows=False))
     return obj("Roads", children=out)
+
+
+ROAD_W = 5.5
 
 
 def road_cones(routes):
@@ -1053,6 +1100,7 @@ def rig():
         obj("gameScenario", comps=[{"type": "DriveInput"}, {"type": "keyboardControls"}, {"type": "DesktopDriveKeys"}]),
         obj("rigid_bike", comps=[{"type": "BrakeRelay"}]),
         obj("pickdropmp3", comps=[{"type": "AudioSource", "clip": "pickdrop", "volume": 0.9}]),
+        obj("MachineSounds", comps=[{"type": "MachineSounds"}]),
         obj("CraneControls", comps=[{"type": "craneControls"}]),
         # The excavator's place on the site while the truck drives.
         {"name": "StandIn", "components": [{"type": "ParkedStandIn", "standIn": "~/StandIn/ParkedCrane"}],

@@ -77,6 +77,28 @@ TEST(LevelStart, BuildsTheLevelTheGameStateNames) {
   }
 }
 
+TEST(LevelStart, OpensOnTheRecordsCameraView) {
+  // 0 keeps the scene's view; n is the camera button's n-th view (cameras entry n - 1).
+  const struct {
+    int startCamera;
+    bool active[3];
+  } cases[] = {{0, {false, false, true}}, {1, {true, false, false}}, {2, {false, true, false}}, {3, {false, false, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startCamera);
+    World w;
+    w.load(4, [&](game::LevelManager& lm) {
+      lm.Levels[3].StartCamera = c.startCamera;
+      for (int k = 0; k < 3; ++k) lm.cameras[static_cast<size_t>(k)]->setActive(k == 2);
+    });
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(w.lm().cameras[static_cast<size_t>(k)]->activeSelf(), c.active[k]) << k;
+    EXPECT_EQ(w.lm().driveCamera(), w.at("DriveCamera"));
+    // The button goes on from there.
+    w.send("cameraSwitch");
+    EXPECT_EQ(w.lm().cameras[static_cast<size_t>(c.startCamera % 3)]->activeSelf(), true);
+    EXPECT_TRUE(w.errors.empty()) << w.errors.front();
+  }
+}
+
 TEST(LevelStart, AuthoredDestinationCountPicksTheFirstDestination) {
   World w;
   w.load(3, [](game::LevelManager& lm) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/meshes.h"
@@ -48,6 +49,22 @@ TEST(RenderMeshes, EveryPrimitiveWindsOutwardAndFitsTheUnitCube) {
       EXPECT_LE(std::fabs(v.pz), 0.5f + 1e-5f);
     }
   }
+}
+
+// The land's rises stay inside its border: along the edge it lies flat on y = 0, so it
+// meets the yard and the strips beside it without a step.
+TEST(RenderMeshes, TerrainRisesInsideAFlatBorder) {
+  const MeshData m = render::buildPrimitive(Primitive::Terrain);
+  float highest = 0;
+  for (auto& v : m.vertices) {
+    const bool border = std::fabs(v.px) > 0.4f + 1e-3f || std::fabs(v.pz) > 0.4f + 1e-3f;
+    if (border) {
+      EXPECT_NEAR(v.py, 0.0f, 1e-6f) << v.px << "," << v.pz;
+      EXPECT_NEAR(v.ny, 1.0f, 1e-3f) << "the border's light differs from a plane's at " << v.px << "," << v.pz;
+    }
+    highest = std::max(highest, v.py);
+  }
+  EXPECT_GT(highest, 0.2f) << "no relief";
 }
 
 TEST(RenderMeshes, NamesMapToPrimitivesAndUnknownOnesToABox) {

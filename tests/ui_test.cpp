@@ -40,3 +40,41 @@ TEST_F(World, PointersReachTheTopmostWidgetThroughItsOwnParts) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Phones from 4:3 tablets to 21:9: a layout made for the reference stays on screen, and
+// the reference's own shape (16:9 here) is laid out exactly as before.
+TEST_F(World, TheReferenceLayoutFitsEveryLandscapeShape) {
+  const std::string file = write("hud.json", R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "match": 0.5}], "children": [
+      {"name": "Panel", "position": [-910, -853.7, 0], "components": [
+        {"type": "Rect", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [0, 0.5], "size": [900, 440]}, {"type": "Image", "sprite": "panel"}]},
+      {"name": "Bar", "position": [0, -16, 0], "components": [
+        {"type": "Rect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1], "size": [900, 90]}, {"type": "Image", "sprite": "panel"}]},
+      {"name": "Corner", "position": [-24, -24, 0], "components": [
+        {"type": "Rect", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "size": [460, 110]}, {"type": "Image", "sprite": "panel"}]}]}]})");
+  ASSERT_TRUE(e.loadSceneFile(file));
+  const eng::Vec2 screens[] = {{1440, 1080}, {1728, 1080}, {1920, 1080}, {2340, 1080}, {2520, 1080}, {1280, 960}, {2400, 1080}};
+  for (const eng::Vec2& s : screens) {
+    e.ui->screenSize = s;
+    for (const char* name : {"Panel", "Bar", "Corner"}) {
+      const eng::Rect2 r = e.ui->screenRect(*e.find(name));
+      EXPECT_GE(r.min.x, -0.5f) << name << " at " << s.x << "x" << s.y;
+      EXPECT_GE(r.min.y, -0.5f) << name << " at " << s.x << "x" << s.y;
+      EXPECT_LE(r.max.x, s.x + 0.5f) << name << " at " << s.x << "x" << s.y;
+      EXPECT_LE(r.max.y, s.y + 0.5f) << name << " at " << s.x << "x" << s.y;
+    }
+    // The centred bar and the corner buttons do not overlap, however narrow the screen.
+    const eng::Rect2 bar = e.ui->screenRect(*e.find("Bar")), corner = e.ui->screenRect(*e.find("Corner"));
+    EXPECT_LE(bar.max.x, corner.min.x + 0.5f) << s.x << "x" << s.y;
+  }
+  e.ui->screenSize = {1280, 720};
+  const eng::Rect2 r = e.ui->screenRect(*e.find("Panel"));
+  EXPECT_NEAR(r.size().x, 600, 0.01);
+  EXPECT_NEAR(r.max.y, (853.7f + 220) * 720 / 1080, 0.01);
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -131,6 +131,7 @@ EXC_COMPONENT(Image)
 void Button::pointerDown() {
   if (!interactable) return;
   ++pressedBy_;
+  if (engine().ui) engine().ui->notePress();
   fire(onDown);
 }
 void Button::pointerUp(bool inside) {
@@ -204,7 +205,11 @@ void Ui::forEachVisible(const std::function<void(const Visit&)>& fn) {
   for (auto& [order, go] : canvases_) {
     Canvas* c = go->getComponent<Canvas>();
     const float sw = screenSize.x / c->referenceResolution.x, sh = screenSize.y / c->referenceResolution.y;
-    const float scale = std::exp(std::log(sw) * (1 - c->match) + std::log(sh) * c->match);
+    // Matched between width and height, but never larger than fits: on screens wider
+    // or narrower than the reference (19.5:9 phones, 4:3 tablets) the whole reference
+    // layout stays on screen instead of running off an edge.
+    const float matched = std::exp(std::log(sw) * (1 - c->match) + std::log(sh) * c->match);
+    const float scale = std::min(matched, std::min(sw, sh));
     Rect2 screen{{0, 0}, screenSize};
     fn({go, screen, scale, 1.0f});
     for (size_t i = 0; i < go->childCount(); ++i)

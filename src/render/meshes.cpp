@@ -7,7 +7,7 @@ namespace render {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-constexpr const char* kNames[] = {"box", "cylinder", "cone", "sphere", "plane", "ring", "wedge", "taper", "mound"};
+constexpr const char* kNames[] = {"box", "cylinder", "cone", "sphere", "plane", "ring", "wedge", "taper", "mound", "terrain"};
 
 struct Builder {
   MeshData m;
@@ -63,6 +63,33 @@ void plane(Builder& b) {
     for (int i = 0; i <= n; ++i) {
       const float u = static_cast<float>(i) / n, v = static_cast<float>(j) / n;
       b.vert(u - 0.5f, 0, v - 0.5f, 0, 1, 0, u, v);
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const uint16_t a = static_cast<uint16_t>(j * (n + 1) + i), c = static_cast<uint16_t>(a + n + 1);
+      b.quad(a, c, static_cast<uint16_t>(c + 1), static_cast<uint16_t>(a + 1));
+    }
+}
+
+// Land past the yard: the plane's grid with low rises, flat along its border so it meets
+// what lies beside it. Heights reach 0.5; the object's Y scale makes them metres.
+void terrain(Builder& b) {
+  const int n = 24;
+  auto height = [](float u, float v) {
+    auto edge = [](float t) {
+      const float a = std::clamp((t - 0.1f) / 0.3f, 0.0f, 1.0f), c = std::clamp((0.9f - t) / 0.3f, 0.0f, 1.0f);
+      return a * a * (3 - 2 * a) * c * c * (3 - 2 * c);
+    };
+    const float waves = 0.5f + 0.25f * std::sin(2 * kPi * (1.3f * u + 0.4f * v) + 1.1f) + 0.25f * std::sin(2 * kPi * (0.7f * u - 1.6f * v) + 2.3f);
+    return 0.5f * edge(u) * edge(v) * waves;
+  };
+  const float e = 0.002f;  // slope of the surface itself, not of the grid
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const float u = static_cast<float>(i) / n, v = static_cast<float>(j) / n;
+      const float dx = (height(u + e, v) - height(u - e, v)) / (2 * e), dz = (height(u, v + e) - height(u, v - e)) / (2 * e);
+      const float len = std::sqrt(dx * dx + 1 + dz * dz);
+      b.vert(u - 0.5f, height(u, v), v - 0.5f, -dx / len, 1 / len, -dz / len, u, v);
     }
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
@@ -231,6 +258,7 @@ MeshData buildPrimitive(Primitive p) {
     case Primitive::Wedge: wedge(b); break;
     case Primitive::Taper: taper(b); break;
     case Primitive::Mound: mound(b); break;
+    case Primitive::Terrain: terrain(b); break;
     case Primitive::Cylinder:
       wall(b, -0.5f, 0.5f, 0.5f, 0.5f, seg, false);
       cap(b, 0.5f, 0.5f, 0, seg, 1);

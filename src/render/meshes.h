@@ -10,6 +10,7 @@
 //   wedge    a ramp: full height at z = -0.5, falling to nothing at z = +0.5
 //   taper    a box narrowing towards +Z (80 % as wide, 55 % as tall at z = +0.5): booms, sticks
 //   mound    a rough heap standing on y = -0.5, diameter 1 at its foot, flat-shaded
+//   terrain  the plane with low rises (up to y = 0.5) inside a flat border
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,7 @@ struct MeshData {
   std::vector<uint16_t> indices;
 };
 
-enum class Primitive : uint8_t { Box, Cylinder, Cone, Sphere, Plane, Ring, Wedge, Taper, Mound, Count };
+enum class Primitive : uint8_t { Box, Cylinder, Cone, Sphere, Plane, Ring, Wedge, Taper, Mound, Terrain, Count };
 constexpr int kPrimitiveCount = static_cast<int>(Primitive::Count);
 
 // Box for an unknown name; `known` tells which.

@@ -272,8 +272,8 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
     if (!knownTex) warnOnce(e, "no texture \"" + mr->material.texture + "\" (drawn untextured)");
     if (mr->material.color.a <= 0.0f) continue;
     const int pi = static_cast<int>(p);
-    // A plane lies on what it would shade: it never casts.
-    const bool casts = mr->castShadows && p != Primitive::Plane;
+    // A plane lies on what it would shade: it never casts; nor does the land.
+    const bool casts = mr->castShadows && p != Primitive::Plane && p != Primitive::Terrain;
     const int t = layer != 0 ? 1 : 0;
     auto& list = mr->material.color.a < 0.999f ? transparent[pi][t] : (casts ? casters[pi][t] : others[pi][t]);
     list.emplace_back();
@@ -346,7 +346,7 @@ void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ran
   };
   // Planes (the ground, mostly) last: what stands on them hides part of them, and the
   // depth test then skips shading those pixels.
-  static constexpr Primitive kOrder[kPrimitiveCount] = {Primitive::Box, Primitive::Cylinder, Primitive::Cone, Primitive::Sphere, Primitive::Ring, Primitive::Wedge, Primitive::Taper, Primitive::Mound, Primitive::Plane};
+  static constexpr Primitive kOrder[kPrimitiveCount] = {Primitive::Box, Primitive::Cylinder, Primitive::Cone, Primitive::Sphere, Primitive::Ring, Primitive::Wedge, Primitive::Taper, Primitive::Mound, Primitive::Plane, Primitive::Terrain};
   for (const Primitive p : kOrder) {
     const int i = static_cast<int>(p);
     const Range& r = ranges[i];

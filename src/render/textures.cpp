@@ -6,7 +6,7 @@
 namespace render {
 
 namespace {
-constexpr const char* kNames[] = {"", "ground", "sand", "brick", "tracks", "road", "grass", "concrete", "stripes", "metal", "wood", "checker", "dirt"};
+constexpr const char* kNames[] = {"", "ground", "sand", "brick", "tracks", "road", "grass", "concrete", "stripes", "metal", "wood", "checker", "dirt", "facade", "warning"};
 constexpr int kCount = sizeof(kNames) / sizeof(kNames[0]);
 
 uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
@@ -113,6 +113,37 @@ Rgb texel(int layer, float u, float v, int px, int py) {
     case 12: {  // dirt: darker, clumpy
       const float n = fbm(u, v, 6, 81);
       return mix({0.40f, 0.30f, 0.20f}, {0.60f, 0.47f, 0.33f}, n);
+    }
+    case 13: {  // facade: two by two windows with frames and sills on a rendered wall
+      const float fx = std::fmod(u * 2, 1.0f), fy = std::fmod(v * 2, 1.0f);
+      const int wx = static_cast<int>(u * 2), wy = static_cast<int>(v * 2);
+      Rgb wall = scale({0.92f, 0.9f, 0.86f}, 0.93f + 0.07f * fbm(u, v, 16, 91));
+      if (fy > 0.95f || fy < 0.05f) wall = scale(wall, 0.82f);  // the floor band, split over the tile's edge
+      const bool frame = fx > 0.18f && fx < 0.82f && fy > 0.22f && fy < 0.8f;
+      const bool glass = fx > 0.22f && fx < 0.78f && fy > 0.26f && fy < 0.76f;
+      if (glass) {
+        // Sky reflected in the upper panes, darker rooms below; one in four lit.
+        const float lit = rnd(wx, wy, 93) > 0.75f ? 0.25f : 0.0f;
+        Rgb g = mix({0.16f, 0.22f, 0.3f}, {0.42f, 0.55f, 0.68f}, std::clamp((fy - 0.26f) * 2.2f, 0.0f, 1.0f));
+        g = mix(g, {0.85f, 0.78f, 0.55f}, lit);
+        if (std::fabs(fx - 0.5f) < 0.015f) g = {0.75f, 0.76f, 0.78f};  // the mullion
+        return g;
+      }
+      if (frame) return {0.78f, 0.79f, 0.8f};
+      if (fy > 0.18f && fy < 0.22f && fx > 0.15f && fx < 0.85f) return scale(wall, 0.7f);  // sill shadow
+      return wall;
+    }
+    case 14: {  // warning: a black-rimmed yellow triangle with an exclamation mark on a white plate
+      const float x = u - 0.5f, y = v - 0.38f;  // v runs up a face; the triangle's centre at the origin
+      // How far inside an upward equilateral triangle of inner radius 0.24 the point is.
+      const float k = 0.8660254f, r = 0.24f;
+      const float d = std::min(y + r, std::min(-k * x - 0.5f * y + r, k * x - 0.5f * y + r));
+      if (d < 0) return {0.95f, 0.95f, 0.93f};
+      if (d < 0.045f) return {0.08f, 0.08f, 0.08f};
+      const bool bar = std::fabs(x) < 0.032f && y > -0.06f && y < 0.2f;
+      const bool dot = x * x + (y + 0.13f) * (y + 0.13f) < 0.038f * 0.038f;
+      if (bar || dot) return {0.08f, 0.08f, 0.08f};
+      return {1.0f, 0.8f, 0.1f};
     }
     default: return {1, 1, 1};
   }

@@ -157,12 +157,19 @@ const char* answer(const char* fmt, double a, double b, double c, double d) {
 
 extern "C" {
 
-// The on-screen rectangle of an active widget, in canvas pixels; "" when there is none.
+// The rectangle of a widget drawn on screen (not slid off it), in canvas pixels; "" when none is.
 EMSCRIPTEN_KEEPALIVE const char* exc_web_rect(const char* name) {
   eng::Engine* e = engine();
-  eng::GameObject* o = e ? e->find(name) : nullptr;
-  if (!o) return "";
-  const eng::Rect2 r = e->ui->screenRect(*o);
+  if (!e) return "";
+  bool found = false;
+  eng::Rect2 r;
+  const std::string_view want(name);
+  e->ui->forEachVisible([&](const eng::Ui::Visit& v) {
+    const eng::Vec2 screen = e->ui->screenSize;
+    const bool onScreen = v.rect.max.x > 0 && v.rect.max.y > 0 && v.rect.min.x < screen.x && v.rect.min.y < screen.y;
+    if (!found && v.object->name() == want && v.rect.size().x > 0 && v.rect.size().y > 0 && onScreen) found = true, r = v.rect;
+  });
+  if (!found) return "";
   return answer("{\"x0\":%.1f,\"y0\":%.1f,\"x1\":%.1f,\"y1\":%.1f}", r.min.x, r.min.y, r.max.x, r.max.y);
 }
 

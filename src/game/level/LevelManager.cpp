@@ -81,7 +81,8 @@ void Level_Data::fields(eng::RecordFields<Level_Data>& f) {
       .field("isTimeBased", &Level_Data::isTimeBased)
       .field("LevelTime", &Level_Data::LevelTime)
       .field("Instruction", &Level_Data::Instruction)
-      .field("ParTime", &Level_Data::ParTime);
+      .field("ParTime", &Level_Data::ParTime)
+      .field("StartCamera", &Level_Data::StartCamera);
 }
 
 void Game_Dialogues::fields(eng::RecordFields<Game_Dialogues>& f) {
@@ -225,6 +226,12 @@ void LevelManager::start() {
   levelMaterialsActivation();
   craneObj = engine().find(obj::Crane);
   driveCameraObj = engine().find(obj::DriveCamera);
+  // A level may open on another view, as if the camera button had been pressed (after the
+  // lookups above: the driving camera may go inactive here).
+  if (r.StartCamera > 0) {
+    switchCount = r.StartCamera - 1;
+    cameraSwitch();
+  }
 }
 
 void LevelManager::SpawnPlayer() {

@@ -23,6 +23,7 @@ struct Level_Data {
   float LevelTime = 0;  // whole seconds
   std::string Instruction;
   float ParTime = 0;  // seconds; a win within it earns three stars
+  int StartCamera = 0;  // 0: the scene's own view; n: the camera button's n-th view
   static void fields(eng::RecordFields<Level_Data>& f);
 };
 
