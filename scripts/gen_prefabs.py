@@ -159,7 +159,7 @@ def arm():
             bricks_load,
         ] + teeth)]),
         obj("Pour", pos=(0, -0.2, 0.7), comps=[
-            {"type": "ParticleSystem", "rate": 70, "duration": 1.1, "lifetime": 0.9, "speed": 1.2, "size": 0.24,
+            {"type": "ParticleSystem", "burst": 20, "rate": 120, "duration": 1.1, "lifetime": 0.9, "speed": 1.2, "size": 0.36,
              "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
     ])
     top = obj("TopMount", pos=stick_tip, rot=(0, 90, 0), children=[
@@ -277,10 +277,15 @@ def few_shadows(o):
     return o
 
 
+# The space the boom and stick sweep ahead of the house, turning with the swing: no camera
+# comes into it (a raised boom is as solid as the cab).
+ARM_KEEP_OUT = obj("ArmSpace", comps=[{"type": "CameraKeepOut", "size": [2.0, 6.5, 7.0], "center": [0.55, 3.0, 4.5]}])
+
+
 def excavator(livery=LIVERIES[0]):
     middle, _ = arm()
     swing = obj("ArmMount", pos=SWING_CENTRE, children=[
-        obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle])])])
+        obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle, ARM_KEEP_OUT])])])
     return few_shadows(obj("Crane", tag="Player", comps=[
         dict(type="VehicleController", **EXCAVATOR_DRIVE),
         {"type": "Rigidbody", "mass": 20000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
@@ -329,7 +334,7 @@ def recolour(o, table):
 def parked_excavator():
     """Stands where the excavator was while the truck drives: same parts, no behaviour.
     Every name differs from the excavator's, so no lookup by name ever finds it instead."""
-    o = strip(excavator(), "Parked")
+    o = strip(excavator(), "Parked", keep=("MeshRenderer", "CameraKeepOut"))
     o["name"] = "ParkedCrane"
     o["active"] = False
     o["components"] = [box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Scenery"),
@@ -414,8 +419,8 @@ def truck():
             obj("BedRamBase", pos=(0, 0.95, 0.3)),
             ram("BedRam", "~/Chassis/BedRamBase", "~/Chassis/BedPivot/BedRamEnd", 0.22, 0.7),
             bed,
-            obj("FillPour", pos=(0, 3.6, -1.0), comps=[
-                {"type": "ParticleSystem", "rate": 70, "duration": 1.2, "lifetime": 0.8, "speed": 1.0, "size": 0.26,
+            obj("FillPour", pos=(0, 3.4, -0.6), comps=[
+                {"type": "ParticleSystem", "burst": 25, "rate": 130, "duration": 1.2, "lifetime": 0.8, "speed": 1.0, "size": 0.42,
                  "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
         ]),
         obj("LoadingArea", tag="TruckLoadingArea", pos=(0, 2.1, -1.1), comps=[
