@@ -111,6 +111,41 @@ test('in level 1 one thumb holds GO while the other steers, with buttons and wit
   await context.close();
 });
 
+test('a gamepad in the standard mapping drives: right trigger and the left stick', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+      buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    window.__pad = pad;
+    navigator.getGamepads = () => [pad];
+  });
+  const {page, problems} = await level1(context);
+  const hold = (stick) => page.evaluate((x) => {
+    window.__pad.axes[0] = x;
+    window.__pad.buttons[7] = {pressed: true, touched: true, value: 1};
+    window.__pad.timestamp++;
+  }, stick);
+  await hold(-1);
+  const left = await movesAndTurns(page, await player(page));
+  // Let go, brake with A until the vehicle stands still, then the other way.
+  await page.evaluate(() => {
+    window.__pad.axes[0] = 0;
+    window.__pad.buttons[7] = {pressed: false, touched: false, value: 0};
+    window.__pad.buttons[0] = {pressed: true, touched: true, value: 1};
+  });
+  await page.waitForFunction(() => {
+    const p = window.excavator.player(), f = window.excavator.frames, last = window.__last;
+    window.__last = {p, f};
+    return last && f > last.f && Math.hypot(p.x - last.p.x, p.z - last.p.z) < 1e-3 && Math.abs(p.yaw - last.p.yaw) < 1e-2;
+  }, null, {polling: 50, timeout: 30000});
+  await page.evaluate(() => { window.__pad.buttons[0] = {pressed: false, touched: false, value: 0}; });
+  await hold(1);
+  const right = await movesAndTurns(page, await player(page));
+  assert.strictEqual(left, -right, 'the stick turns the same way both ways');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
 test('without a motion sensor, choosing tilt says so and keeps the steering buttons', async () => {
   const context = await browser.newContext(phone);
   const {page, problems} = await level1(context);
