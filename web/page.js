@@ -8,6 +8,7 @@
   var loading = document.getElementById('loading');
   var loadingText = document.getElementById('loading-text');
   var noteBox = document.getElementById('note');
+  var contexts = [];
   var trace = params.has('trace');
 
   // What tests and curious players can read: frames drawn, the trace, saves.
@@ -27,7 +28,8 @@
       return t ? JSON.parse(t) : null;
     },
     setting: function (key) { return started() ? Module.ccall('exc_web_setting', 'number', ['string'], [key]) : -1; },
-    timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; }
+    timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; },
+    note: function () { return noteBox.style.display === 'block' ? noteBox.textContent : ''; }
   };
   function started() { return state.started && !state.stopped; }
 
@@ -39,7 +41,6 @@
   }
 
   // ---- sound: browsers keep audio locked until the first tap or key ----
-  var contexts = [];
   ['AudioContext', 'webkitAudioContext'].forEach(function (name) {
     var Original = window[name];
     if (!Original) return;

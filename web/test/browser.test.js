@@ -111,6 +111,20 @@ test('in level 1 one thumb holds GO while the other steers, with buttons and wit
   await context.close();
 });
 
+test('without a motion sensor, choosing tilt says so and keeps the steering buttons', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await level1(context);
+  const gear = await centre(page, 'SettingsButton');
+  await page.touchscreen.tap(gear.x, gear.y);
+  const tilt = await centre(page, 'TiltButton');
+  await page.touchscreen.tap(tilt.x, tilt.y);
+  await page.waitForFunction(() => /no motion sensor/.test(window.excavator.note()), null, {polling: 50});
+  await centre(page, 'Left');
+  await centre(page, 'Right');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
 test('hiding the page opens the pause menu, and the game stays paused on return', async () => {
   const context = await browser.newContext(phone);
   const {page, problems} = await level1(context);
