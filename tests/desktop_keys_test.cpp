@@ -211,6 +211,8 @@ TEST(DesktopKeys, KeysAreBlockedWhereverPointersAre) {
       {"SettingsDialog", &game::LevelManager::settingsDiag, nullptr},
       {"PauseDialog", &game::LevelManager::pauseDiag, nullptr},
       {"Instruction_Panel", nullptr, &game::Game_Dialogues::Instruction_Panel},
+      {"GameExit", nullptr, &game::Game_Dialogues::GameExit},
+      {"LoadingScreen", nullptr, &game::Game_Dialogues::LoadingScreen},
   };
   for (const Window& win : windows) {
     ShippedWorld w;
