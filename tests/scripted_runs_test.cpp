@@ -61,6 +61,22 @@ TEST(KeyboardRun, LevelOneWinsByFollowingThePrompts) {
   EXPECT_EQ(game::GameManager::Instance().GameStatus, "win");
 }
 
+// The other levels the same way: keys only, steering by the marker's direction as the minimap
+// shows it, waiting on the top bar's prompts rather than on times, so a retuned machine or a
+// moved target still finishes. Each script ends on the level-complete dialog.
+class KeyboardLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(KeyboardLevel, WinsByFollowingThePrompts) {
+  game::GameManager::resetForTests();
+  app::Session s(headless("level" + std::to_string(GetParam()) + "_keyboard.script"));
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  EXPECT_EQ(s.runHeadless(), 0);
+  EXPECT_EQ(game::GameManager::Instance().GameStatus, "win");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, KeyboardLevel, ::testing::Values(2, 3, 4, 5, 6, 7));
+
 // Par times and countdowns come from the built-in player's times with a margin (see the level
 // table in assets/scenes/gameplay.json): it must beat every par, and leave a person at least
 // three times its own time on every clock. A retune of the machines that breaks this needs
