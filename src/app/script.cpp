@@ -82,27 +82,6 @@ bool registerBuiltins() {
                   }
                   return {};
                 }};
-  // Holds the next lines back until a slider's knob has passed a value, as a player watches
-  // the knob (and its marks) while holding a key.
-  a["wait-slider"] = {3, 3, [](Engine& e, const ScriptLine& l) -> ActionResult {
-                        if (l.args[1] != "below" && l.args[1] != "above") return {"wait-slider takes below or above"};
-                        float v = 0;
-                        try {
-                          v = std::stof(l.args[2]);
-                        } catch (...) {
-                          return {"wait-slider value \"" + l.args[2] + "\" is not a number"};
-                        }
-                        const std::string name = l.args[0];
-                        const bool below = l.args[1] == "below";
-                        ActionResult r;
-                        r.waitUntil = [&e, name, below, v] {
-                          eng::GameObject* o = e.find(name);
-                          auto* s = o ? o->getComponent<eng::Slider>() : nullptr;
-                          return s && (below ? s->value() < v : s->value() > v);
-                        };
-                        r.timeout = 30;
-                        return r;
-                      }};
   // Drives with the keys towards a marker as a player does from the minimap: only the
   // marker's direction from the vehicle's nose is used. A tracked vehicle turns on the
   // spot until the marker is roughly ahead; wheels roll while they steer. Ends when the
