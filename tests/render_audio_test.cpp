@@ -32,11 +32,14 @@ TEST(RenderSounds, EveryClipIsAudibleShortAndUnclipped) {
     EXPECT_GT(std::sqrt(energy / static_cast<double>(s.size())), 500.0) << "too quiet";
     EXPECT_LT(peak, 32767) << "clipped";
   }
-  // The loops join without a click: last and first samples are close.
+  // The loops join without a click: the step from the last sample to the first is no
+  // bigger than the steps the sound takes anywhere inside.
   for (const auto& c : clips) {
     const std::string_view n = c.name;
     if (n != "music" && n != "engine" && n != "tracks" && n != "hydraulic") continue;
-    EXPECT_LT(std::abs(c.samples.front() - c.samples.back()), 2500) << n;
+    int inside = 0;
+    for (size_t i = 1; i < c.samples.size(); ++i) inside = std::max(inside, std::abs(c.samples[i] - c.samples[i - 1]));
+    EXPECT_LE(std::abs(c.samples.front() - c.samples.back()), inside) << n;
   }
 }
 

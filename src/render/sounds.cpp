@@ -129,14 +129,14 @@ std::vector<float> tracks() {
 }
 
 std::vector<float> hydraulic() {
-  // The pump's whine: a buzzing tone of 180 Hz with a slow waver and a 30 Hz pump ripple,
+  // The pump's whine: a buzzing tone of 330 Hz with a slow waver and a 30 Hz pump ripple,
   // over oil hiss. Whole cycles of everything in one second, so it loops cleanly.
   std::vector<float> v(static_cast<size_t>(kRate));
   for (size_t i = 0; i < v.size(); ++i) {
     const float t = static_cast<float>(i) / kRate;
-    const float ph = kTau * 180 * t + 0.6f * std::sin(kTau * 5 * t);
+    const float ph = kTau * 330 * t + 0.6f * std::sin(kTau * 5 * t);
     float tone = 0;
-    for (int h = 1; h <= 7; ++h) tone += std::sin(ph * static_cast<float>(h)) / static_cast<float>(h);
+    for (int h = 1; h <= 6; ++h) tone += std::sin(ph * static_cast<float>(h)) / static_cast<float>(h);
     v[i] = 0.6f * tone * (0.75f + 0.25f * std::sin(kTau * 30 * t));
   }
   Noise nz;
@@ -145,7 +145,7 @@ std::vector<float> hydraulic() {
   for (float& x : hiss) {
     const float n = nz.next();
     lo += (n - lo) * 0.3f;
-    x = 0.18f * (n - lo);  // high-passed
+    x = 0.1f * (n - lo);  // high-passed
   }
   addLoopedNoise(v, std::move(hiss));
   return v;
