@@ -99,16 +99,18 @@ TEST(Delivery, TheSecondLoadReachesTheTruckWhereverItStopped) {
         }
         if (crane && moved) {
           GameObject* alert = e.find("Alert");
-          if (alert && alert->getComponent<eng::Text>()->text() == tipPrompt) {
+          const bool armLive = e.find("Exacavator")->getComponent<eng::Button>()->interactable;
+          if ((alert && alert->getComponent<eng::Text>()->text() == tipPrompt) || armLive) {
             const float d = flat(crane->position() - truck->position());
-            if (d > 12) promptFarAway = true, promptDistance = d;
+            if (d > 12 && flat(crane->position() - levelChild(e, level, "Destinations/D3")->position()) > 12)
+              promptFarAway = true, promptDistance = d;
           }
         }
         player.tick();
         ASSERT_TRUE(s.step(1.0 / 60));
       }
       EXPECT_TRUE(moved);
-      EXPECT_FALSE(promptFarAway) << "the tip prompt showed " << promptDistance << " m from the truck";
+      EXPECT_FALSE(promptFarAway) << "the tip prompt or the arm button was live " << promptDistance << " m from the truck";
       EXPECT_TRUE(e.find("FinalComplete") || e.find("LevelComplete")) << (e.find("LevelFailed") ? "lost" : "not finished");
     }
 }

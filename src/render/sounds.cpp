@@ -175,7 +175,8 @@ std::vector<float> arpeggio(const int* notes, int count, float step, float tail)
 }
 
 std::vector<float> countdown() {
-  std::vector<float> v(static_cast<size_t>(0.16f * kRate));
+  // The warning source loops this: one tick a second, as the clock counts.
+  std::vector<float> v(static_cast<size_t>(kRate));
   tone(v, 0, 0.16f, 1046.5f, 0.6f, 18.0f);
   return v;
 }

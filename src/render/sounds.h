@@ -7,7 +7,7 @@
 //   pickdrop   a load scooped or tipped
 //   level_complete  level won
 //   level_failed    level lost
-//   countdown  one tick of the last seconds
+//   countdown  one tick and the rest of its second (looped while the clock runs out)
 //   click      a button
 #include <cstdint>
 #include <string_view>

@@ -57,9 +57,10 @@ void MachineSounds::sound(Machine& m, float dt) {
   const float speed = std::hypot(vel.x, vel.z);
   const bool driven = v.isDriven();
   float throttle = 0;
+  if (driven && !input_)
+    if (eng::GameObject* hub = engine().find("gameScenario")) input_ = hub->getComponent<eng::DriveInput>();
   if (driven)
-    if (eng::GameObject* hub = engine().find("gameScenario"))
-      if (auto* in = hub->getComponent<eng::DriveInput>()) throttle = std::clamp(in->Vertical / std::max(v.fullThrottle, 0.01f), 0.0f, 1.0f);
+    if (eng::DriveInput* in = input_.get()) throttle = std::clamp(in->Vertical / std::max(v.fullThrottle, 0.01f), 0.0f, 1.0f);
   const float top = std::max(v.topSpeed, 0.1f);
 
   // A diesel takes a moment to rev up and longer to settle back to idle.
@@ -100,8 +101,9 @@ void MachineSounds::update() {
 
   float pace = 0;
   for (int i = 0; i < 3; ++i) {
-    eng::GameObject* o = e.find(kSliders[i]);
-    auto* s = o ? o->getComponent<eng::Slider>() : nullptr;
+    if (!sliderRefs_[i])
+      if (eng::GameObject* o = e.find(kSliders[i])) sliderRefs_[i] = o->getComponent<eng::Slider>();
+    eng::Slider* s = sliderRefs_[i].get();
     if (!s) continue;
     const float travel = std::max(s->maxValue - s->minValue, 1e-3f);
     if (haveSliders_ && dt > 0) pace += std::fabs(s->value() - sliders_[i]) / travel / dt;

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
+#include "platform/ui.h"
 
 namespace game {
 
@@ -31,6 +32,8 @@ class MachineSounds : public eng::Component {
   void sound(Machine& m, float dt);
   std::vector<Machine> machines_;
   std::vector<eng::VehicleController*> scratch_;
+  eng::Ref<eng::Slider> sliderRefs_[3];
+  eng::Ref<eng::DriveInput> input_;
   float sliders_[3] = {};
   bool haveSliders_ = false;
   float armPace_ = 0;  // slider travel per second, in full travels
