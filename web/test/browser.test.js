@@ -232,3 +232,41 @@ test('with the network cut after the first visit, a reload still plays', async (
   assert.deepStrictEqual(problems, []);
   await context.close();
 });
+
+test('links open in a new tab, and a screenshot comes as a download', async () => {
+  const context = await browser.newContext({viewport: {width: 480, height: 270}});
+  await context.route(/example\.com/, (r) => r.fulfill({status: 200, body: 'ok'}));
+  const {page, problems} = await open(context, url + '?devtools&trace');
+  await waitScene(page, 0);
+  const privacy = await centre(page, 'PrivacyButton');
+  const [tab] = await Promise.all([context.waitForEvent('page'), page.mouse.click(privacy.x, privacy.y)]);
+  assert.match(tab.url(), /^https:\/\/www\.example\.com\/privacy/);
+  await tab.close();
+  await page.bringToFront();
+  const [download] = await Promise.all([page.waitForEvent('download', {timeout: 30000}), page.keyboard.press('f')]);
+  assert.match(download.suggestedFilename(), /\.png$/);
+  const file = await download.path();
+  const head = require('node:fs').readFileSync(file).subarray(0, 8);
+  assert.deepStrictEqual([...head], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('damaged stored settings are kept aside and the game starts with defaults, as on the desktop', async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  const {page} = await open(context, url + '?trace');
+  await waitScene(page, 0);
+  // Damage the saved file behind the game's back, save it, and come again.
+  await page.evaluate(() => new Promise((resolve) => {
+    FS.writeFile('/save/settings.json', '{"level": 5, "SoundOn":');
+    FS.syncfs(false, resolve);
+  }));
+  const {page: again, problems} = await open(context, url + '?trace');
+  await page.close();
+  await waitScene(again, 0);
+  assert.strictEqual(await again.evaluate(() => window.excavator.setting('level')), -1);
+  await waitLine(again, /error stored settings .* damaged; kept them as \/save\/settings\.json\.damaged/);
+  assert.deepStrictEqual(problems, []);
+  await again.waitForFunction(() => FS.analyzePath('/save/settings.json.damaged').exists, null, {polling: 50});
+  await context.close();
+});
