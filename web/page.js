@@ -261,8 +261,11 @@
         }
       },
       stopped: function (code) {
+        // The player chose QUIT (or a run limit was reached): say how to come back.
         state.stopped = code;
         save();
+        loading.style.display = 'flex';
+        loadingText.textContent = 'Reload the page to play again.';
       }
     }
   };

@@ -270,3 +270,15 @@ test('damaged stored settings are kept aside and the game starts with defaults, 
   await again.waitForFunction(() => FS.analyzePath('/save/settings.json.damaged').exists, null, {polling: 50});
   await context.close();
 });
+
+test('a phone held upright is asked to turn', async () => {
+  const context = await browser.newContext({viewport: {width: 412, height: 892}, hasTouch: true, isMobile: true});
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  assert.ok(await page.isVisible('text=Turn your phone'));
+  await page.setViewportSize({width: 892, height: 412});
+  await page.waitForFunction(() => window.excavator.frames > 1 && document.getElementById('canvas').width > 800, null, {polling: 50});
+  assert.ok(!(await page.isVisible('text=Turn your phone')));
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
