@@ -226,7 +226,6 @@
   });
   if (trace) args.push('--trace');
   if (params.has('devtools')) args.push('--dev-tools');
-  var t0 = performance.now();
 
   var Module = window.Module = {
     canvas: canvas,
@@ -256,7 +255,7 @@
       frame: function (n) {
         state.frames = n;
         if (n === 1) {
-          state.firstFrameMs = performance.now() - t0;
+          state.firstFrameMs = performance.now();  // since the page was asked for
           loading.style.display = 'none';
         }
       },
