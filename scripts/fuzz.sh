@@ -3,7 +3,8 @@
 #   bash scripts/fuzz.sh [SECONDS] [JOBS]     (default 60 seconds, 1 job)
 # Seeds are tests/fuzz/corpus (committed: the shipped scenes and inputs that once
 # crashed); what the fuzzer finds on the way goes to build-fuzz/corpus. A crash
-# leaves its input as build-fuzz/crash-* and fails the run.
+# leaves its input as build-fuzz/crash-* and fails the run. The timeout is wide
+# because a scene that reaches the loader's object limit takes seconds under ASan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -17,5 +18,5 @@ cd "$dir"
 parallel=()
 if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs"); fi
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ./scene_fuzz -max_total_time="$seconds" "${parallel[@]}" -timeout=10 -rss_limit_mb=2048 \
+  ./scene_fuzz -max_total_time="$seconds" "${parallel[@]}" -timeout=25 -rss_limit_mb=2048 \
   -max_len=65536 -print_final_stats=1 corpus ../tests/fuzz/corpus

@@ -159,7 +159,7 @@ def arm():
             bricks_load,
         ] + teeth)]),
         obj("Pour", pos=(0, -0.2, 0.7), comps=[
-            {"type": "ParticleSystem", "rate": 70, "duration": 1.1, "lifetime": 0.9, "speed": 1.2, "size": 0.24,
+            {"type": "ParticleSystem", "burst": 20, "rate": 120, "duration": 1.1, "lifetime": 0.9, "speed": 1.2, "size": 0.36,
              "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
     ])
     top = obj("TopMount", pos=stick_tip, rot=(0, 90, 0), children=[
@@ -262,11 +262,31 @@ TRUCK_DRIVE = {
 }
 
 
+# Small parts whose shadow nobody would miss: the shadow map skips them (software rendering).
+NO_SHADOW = ("Tooth", "Idler", "Sprocket", "Hub", "Pin", "Glass", "Window", "Windscreen", "Lamp", "Beacon",
+             "Exhaust", "Vent", "Lip", "Link", "Rod", "Grille", "Guard", "TrackFront", "TrackBack", "FuelTank")
+
+
+def few_shadows(o):
+    if any(k in o.get("name", "") for k in NO_SHADOW):
+        for c in o.get("components", []):
+            if c.get("type") == "MeshRenderer":
+                c["castShadows"] = False
+    for c in o.get("children", []):
+        few_shadows(c)
+    return o
+
+
+# The space the boom and stick sweep ahead of the house, turning with the swing: no camera
+# comes into it (a raised boom is as solid as the cab).
+ARM_KEEP_OUT = obj("ArmSpace", comps=[{"type": "CameraKeepOut", "size": [2.0, 6.5, 7.0], "center": [0.55, 3.0, 4.5]}])
+
+
 def excavator(livery=LIVERIES[0]):
     middle, _ = arm()
     swing = obj("ArmMount", pos=SWING_CENTRE, children=[
-        obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle])])])
-    return obj("Crane", tag="Player", comps=[
+        obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle, ARM_KEEP_OUT])])])
+    return few_shadows(obj("Crane", tag="Player", comps=[
         dict(type="VehicleController", **EXCAVATOR_DRIVE),
         {"type": "Rigidbody", "mass": 20000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
         box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Vehicle"),  # resting on its tracks
@@ -284,7 +304,7 @@ def excavator(livery=LIVERIES[0]):
         # The driving camera looks on from a little to the right so the boom reads as a
         # diagonal past the cab rather than a post standing up from it.
         obj("DriveView", pos=(0, 0, 2.0), rot=(0, -18, 0)),
-    ])
+    ]))
 
 
 def strip(o, prefix, keep=("MeshRenderer",)):
@@ -314,7 +334,7 @@ def recolour(o, table):
 def parked_excavator():
     """Stands where the excavator was while the truck drives: same parts, no behaviour.
     Every name differs from the excavator's, so no lookup by name ever finds it instead."""
-    o = strip(excavator(), "Parked")
+    o = strip(excavator(), "Parked", keep=("MeshRenderer", "CameraKeepOut"))
     o["name"] = "ParkedCrane"
     o["active"] = False
     o["components"] = [box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Scenery"),
@@ -372,7 +392,7 @@ def truck():
             {"type": "ParticleSystem", "rate": 60, "duration": 1.5, "lifetime": 1.0, "speed": 1.5, "size": 0.3,
              "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
     ])
-    return obj("Truck", tag="Player", comps=[
+    return few_shadows(obj("Truck", tag="Player", comps=[
         dict(type="VehicleController", **TRUCK_DRIVE),
         {"type": "Rigidbody", "mass": 25000, "freezeRotationXZ": True, "centerOfMass": [0, 0.7, 0]},
         box_collider((2.6, 1.8, 6.4), center=(0, 0.9, 0), layer="Vehicle"),  # resting on its wheels
@@ -399,8 +419,8 @@ def truck():
             obj("BedRamBase", pos=(0, 0.95, 0.3)),
             ram("BedRam", "~/Chassis/BedRamBase", "~/Chassis/BedPivot/BedRamEnd", 0.22, 0.7),
             bed,
-            obj("FillPour", pos=(0, 3.6, -1.0), comps=[
-                {"type": "ParticleSystem", "rate": 70, "duration": 1.2, "lifetime": 0.8, "speed": 1.0, "size": 0.26,
+            obj("FillPour", pos=(0, 3.4, -0.6), comps=[
+                {"type": "ParticleSystem", "burst": 25, "rate": 130, "duration": 1.2, "lifetime": 0.8, "speed": 1.0, "size": 0.42,
                  "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
         ]),
         obj("LoadingArea", tag="TruckLoadingArea", pos=(0, 2.1, -1.1), comps=[
@@ -411,7 +431,7 @@ def truck():
         obj("TruckCamera", pos=(0, 6.5, -12), rot=(18, 0, 0), comps=[
             {"type": "Camera", "depth": -5, "fieldOfView": 60, "farClip": 600},
         ]),
-    ])
+    ]))
 
 
 # ---- levels --------------------------------------------------------------------------
@@ -444,8 +464,9 @@ def ground(theme):
 
 
 def pile(kind, pos, name=None):
-    """A heap the bucket meets at its surface: the collider's top is the heap's top, and
-    every scoop takes a step off it (PileHeap)."""
+    """A heap the bucket meets at its surface: the collider stops a little below the heap's
+    top, by what the bucket's trigger reaches below its shell, so the pick comes as the shell
+    touches the sand. Every scoop takes a step off it (PileHeap)."""
     # Paths from the level's root, which is the prefab the pile is part of.
     name = name or ("SandPile" if kind == "sand" else "BrickPile")
     if kind == "sand":
@@ -453,7 +474,7 @@ def pile(kind, pos, name=None):
             # Low enough that the bucket carried at the travel pose clears it.
             box_collider((2.4, 1.2, 2.4), center=(0, 0.6, 0), layer="Pile", shape="Cylinder"),
             {"type": "PileHeap", "heap": "~/%s/SandMound" % name, "dust": "~/%s/Dust" % name},
-        ], children=[obj("SandMound", pos=(0, 0.625, 0), scale=(3.8, 1.25, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
+        ], children=[obj("SandMound", pos=(0, 0.75, 0), scale=(3.8, 1.5, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
                      obj("SandSpill", pos=(1.6, 0.12, -1.1), scale=(1.4, 0.3, 1.1), comps=[mesh("mound", "#cfa862", "sand", shadows=False)]),
                      obj("Dust", pos=(0, 1.3, 0), comps=[{"type": "ParticleSystem", "burst": 24, "duration": 0.3, "lifetime": 0.9,
                                                          "speed": 1.8, "size": 0.35, "gravity": 2, "color": "#e0c48acc", "endColor": "#e0c48a00"}])])
@@ -1084,6 +1105,7 @@ def rig():
         obj("gameScenario", comps=[{"type": "DriveInput"}, {"type": "keyboardControls"}, {"type": "DesktopDriveKeys"}]),
         obj("rigid_bike", comps=[{"type": "BrakeRelay"}]),
         obj("pickdropmp3", comps=[{"type": "AudioSource", "clip": "pickdrop", "volume": 0.9}]),
+        obj("MachineSounds", comps=[{"type": "MachineSounds"}]),
         obj("CraneControls", comps=[{"type": "craneControls"}]),
         # The excavator's place on the site while the truck drives.
         {"name": "StandIn", "components": [{"type": "ParkedStandIn", "standIn": "~/StandIn/ParkedCrane"}],

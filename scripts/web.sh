@@ -3,6 +3,7 @@
 #   bash scripts/web.sh           set up (Debian packages), build Bullet once, build the site
 #   bash scripts/web.sh --serve   the same, then serve the site on http://localhost:8080/
 #   bash scripts/web.sh --test    the same, then the Node and headless-Chromium tests
+#   bash scripts/web.sh --bench   the same, then first frame and frame rate in headless Chromium
 # Bullet's build and the node packages stay in build-web/ between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,8 @@ for a in "$@"; do
   case "$a" in
     --serve) mode=serve ;;
     --test) mode=test ;;
-    *) echo "web.sh: unknown option $a (use --serve or --test)" >&2; exit 2 ;;
+    --bench) mode=bench ;;
+    *) echo "web.sh: unknown option $a (use --serve, --test or --bench)" >&2; exit 2 ;;
   esac
 done
 
@@ -77,12 +79,7 @@ case "$mode" in
     echo "web: open http://localhost:8080/ (Ctrl+C stops)"
     exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$site"
     ;;
-  test)
-    native=${NATIVE_BUILD_DIR:-$root/build}/excavator
-    if [ ! -x "$native" ]; then
-      echo "web.sh --test compares with the native build: build it first (bash scripts/build.sh)" >&2
-      exit 1
-    fi
+  test | bench)
     # playwright-core only, pinned by the lock file; it never downloads a browser.
     npm_dir=$out/npm
     mkdir -p "$npm_dir"
@@ -90,7 +87,15 @@ case "$mode" in
       cp web/test/package.json web/test/package-lock.json "$npm_dir/"
       (cd "$npm_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
     fi
-    EXC_SITE=$site EXC_NATIVE=$native EXC_CHROMIUM=$(command -v chromium) NODE_PATH=$npm_dir/node_modules \
-      node --test web/test/*.test.js
+    export EXC_SITE=$site EXC_CHROMIUM=$(command -v chromium) NODE_PATH=$npm_dir/node_modules
+    if [ "$mode" = bench ]; then
+      exec node bench/web_frames.js
+    fi
+    native=${NATIVE_BUILD_DIR:-$root/build}/excavator
+    if [ ! -x "$native" ]; then
+      echo "web.sh --test compares with the native build: build it first (bash scripts/build.sh)" >&2
+      exit 1
+    fi
+    EXC_NATIVE=$native node --test web/test/*.test.js
     ;;
 esac

@@ -67,7 +67,10 @@ TEST(Delivery, TheSecondLoadReachesTheTruckWhereverItStopped) {
   struct Pose {
     float along, side;  // metres from the delivery point, along the truck's heading and to its right
   };
-  const Pose poses[] = {{-3, -2}, {-3, 2}, {2, -2}, {2, 2}, {-3, 0}, {2, 0}, {0, 2}};
+  // From 3 m short to 2 m past the mark along the truck's heading, up to 2 m to either side.
+  std::vector<Pose> poses;
+  for (float along : {-3.0f, -1.0f, 1.0f, 2.0f})
+    for (float side : {-2.0f, 0.0f, 2.0f}) poses.push_back({along, side});
   const std::string tipPrompt = "Use Excavator Controls to Drop Bricks into Truck";
   for (int level : {5, 8})
     for (const Pose& p : poses) {
@@ -99,16 +102,18 @@ TEST(Delivery, TheSecondLoadReachesTheTruckWhereverItStopped) {
         }
         if (crane && moved) {
           GameObject* alert = e.find("Alert");
-          if (alert && alert->getComponent<eng::Text>()->text() == tipPrompt) {
+          const bool armLive = e.find("Exacavator")->getComponent<eng::Button>()->interactable;
+          if ((alert && alert->getComponent<eng::Text>()->text() == tipPrompt) || armLive) {
             const float d = flat(crane->position() - truck->position());
-            if (d > 12) promptFarAway = true, promptDistance = d;
+            if (d > 12 && flat(crane->position() - levelChild(e, level, "Destinations/D3")->position()) > 12)
+              promptFarAway = true, promptDistance = d;
           }
         }
         player.tick();
         ASSERT_TRUE(s.step(1.0 / 60));
       }
       EXPECT_TRUE(moved);
-      EXPECT_FALSE(promptFarAway) << "the tip prompt showed " << promptDistance << " m from the truck";
+      EXPECT_FALSE(promptFarAway) << "the tip prompt or the arm button was live " << promptDistance << " m from the truck";
       EXPECT_TRUE(e.find("FinalComplete") || e.find("LevelComplete")) << (e.find("LevelFailed") ? "lost" : "not finished");
     }
 }

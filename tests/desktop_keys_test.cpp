@@ -54,6 +54,21 @@ TEST(DesktopKeys, EscapePausesAndResumesButLeavesResultWindowsAlone) {
   EXPECT_TRUE(w.e->find("LevelComplete"));
 }
 
+// A gamepad's Start arrives as Enter, and pauses and resumes as Escape does.
+TEST(DesktopKeys, StartPausesAndResumes) {
+  World w;
+  shipped(w);
+  w.gm().CurrentLevel = 1;
+  ASSERT_TRUE(w.e->loadSceneNow(2));
+  w.frame(2);
+  tap(w, eng::Key::Enter);
+  EXPECT_TRUE(w.e->find("PauseDialog"));
+  EXPECT_EQ(w.e->time.timeScale(), 0.0f);
+  tap(w, eng::Key::Enter);
+  EXPECT_FALSE(w.e->find("PauseDialog"));
+  EXPECT_EQ(w.e->time.timeScale(), 1.0f);
+}
+
 TEST(DesktopKeys, VCyclesTheCameras) {
   World w;
   shipped(w);
@@ -211,6 +226,8 @@ TEST(DesktopKeys, KeysAreBlockedWhereverPointersAre) {
       {"SettingsDialog", &game::LevelManager::settingsDiag, nullptr},
       {"PauseDialog", &game::LevelManager::pauseDiag, nullptr},
       {"Instruction_Panel", nullptr, &game::Game_Dialogues::Instruction_Panel},
+      {"GameExit", nullptr, &game::Game_Dialogues::GameExit},
+      {"LoadingScreen", nullptr, &game::Game_Dialogues::LoadingScreen},
   };
   for (const Window& win : windows) {
     ShippedWorld w;

@@ -122,7 +122,7 @@ TEST(LevelPrompts, DestinationPromptByLevelAndIndex) {
       {1, 1, "Go to Destination to drop Sand"},        {6, 0, "Go to Destination Point & Pick Sand"},
       {7, 0, "Go to Destination Point & Pick Bricks"}, {4, 1, "Go to Destination to drop Bricks"},
       {5, 2, "Go to Destination Point & Pick Bricks"}, {8, 3, "Go to Destination to Pick Bricks"},
-      {5, 4, nullptr},                                 {2, 2, nullptr},
+      {5, 4, "Go to Destination to drop Bricks"},      {2, 2, nullptr},
       {1, -1, nullptr},                                {9, 0, nullptr},
   };
   World w;

@@ -16,6 +16,7 @@
 #include "platform/packages.h"
 #include "platform/physics_world.h"
 #include "platform/render_model.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -126,5 +127,109 @@ TEST_P(MachineRuns, WhatThePlayerSeesAlongTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MachineRuns, ::testing::Range(1, 9), [](const auto& p) { return "Level" + std::to_string(p.param); });
+
+}  // namespace
+
+namespace {
+
+// Opening the arm panel brings the arm view; the camera button still cycles the views
+// (and the arm view steps aside for them) until the panel opens again.
+TEST(ArmView, OpensWithThePanelAndGivesWayToTheCameraButton) {
+  game::GameManager::resetForTests();
+  game::GameManager::Instance().CurrentLevel = 1;
+  app::Options o;
+  o.headless = true;
+  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-machine-runs").string();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  e.loadScene(2);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) s.step(1.0 / 60);
+  };
+  frames(3);
+  GameObject* d0 = e.find("D0");
+  ASSERT_NE(d0, nullptr);
+  e.find("Crane")->getComponent<eng::Rigidbody>()->teleport(d0->position(), d0->rotation());
+  frames(20);
+  auto shown = [&] { return eng::Camera::main(e)->gameObject().name(); };
+  const std::string driving = shown();
+  EXPECT_NE(driving, "WorkCamera");
+  auto click = [&](const char* name) {
+    GameObject* b = e.find(name);
+    ASSERT_NE(b, nullptr) << name;
+    e.ui->click(*b);
+    frames(2);
+  };
+  click("Exacavator");
+  EXPECT_EQ(shown(), "WorkCamera");
+  // It turns with the swing: the view's heading follows the base slider.
+  auto heading = [&] {
+    const Vec3 f = eng::Camera::main(e)->gameObject().forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+  };
+  const float before = heading();
+  e.find("SliderToolBase")->getComponent<eng::Slider>()->setValue(60);
+  frames(90);
+  EXPECT_GT(heading() - before, 30.0f);
+  std::vector<std::string> cycled;
+  for (int i = 0; i < 3; ++i) {
+    click("CameraButton");
+    cycled.push_back(shown());
+    EXPECT_NE(cycled.back(), "WorkCamera");
+  }
+  EXPECT_NE(cycled[0], cycled[1]);
+  EXPECT_NE(cycled[1], cycled[2]);
+  click("Exacavator");  // closed
+  click("Exacavator");  // open again
+  EXPECT_EQ(shown(), "WorkCamera");
+}
+
+}  // namespace
+
+namespace {
+
+// Lowered onto the sand pile, the bucket picks where its shell meets the heap's surface:
+// it neither sinks into the heap nor scoops from the air above it.
+TEST(Piles, TheBucketMeetsTheHeapAtItsSurface) {
+  game::GameManager::resetForTests();
+  game::GameManager::Instance().CurrentLevel = 1;
+  app::Options o;
+  o.headless = true;
+  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-machine-runs").string();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  e.loadScene(2);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) s.step(1.0 / 60);
+  };
+  frames(3);
+  GameObject* d0 = e.find("D0");
+  e.find("Crane")->getComponent<eng::Rigidbody>()->teleport(d0->position(), d0->rotation());
+  frames(20);
+  e.ui->click(*e.find("Exacavator"));
+  auto slider = [&](const char* n) { return e.find(n)->getComponent<eng::Slider>(); };
+  slider("SliderToolBase")->setValue(0);
+  slider("SliderToolTop")->setValue(0);
+  slider("SliderToolMiddle")->setValue(35);
+  frames(5);
+  GameObject* heap = e.find("SandMound");
+  ASSERT_NE(heap, nullptr);
+  const float top = heap->position().y + heap->localScale().y * heap->parent()->localScale().y / 2;
+  auto* sand = e.find("level1Mat")->getComponent<eng::MeshRenderer>();
+  float shellBottom = -1;
+  for (float b = 35; b >= 0 && shellBottom < 0; b -= 0.25f) {
+    const float lowest = e.find("BucketShell")->position().y - 0.06f;  // its floor, half its thickness down
+    slider("SliderToolMiddle")->setValue(b);
+    frames(1);
+    if (sand->enabled()) shellBottom = lowest;
+  }
+  ASSERT_GT(shellBottom, 0.0f) << "the bucket never picked";
+  EXPECT_GT(shellBottom, top - 0.15f) << "sank into the heap";
+  EXPECT_LT(shellBottom, top + 0.2f) << "picked from the air";
+}
 
 }  // namespace

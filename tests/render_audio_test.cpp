@@ -9,6 +9,7 @@
 #include "device/headless.h"
 #include "platform/engine.h"
 #include "platform/render_model.h"
+#include "platform/ui.h"
 #include "render/audio_openal.h"
 #include "render/sounds.h"
 
@@ -31,10 +32,14 @@ TEST(RenderSounds, EveryClipIsAudibleShortAndUnclipped) {
     EXPECT_GT(std::sqrt(energy / static_cast<double>(s.size())), 500.0) << "too quiet";
     EXPECT_LT(peak, 32767) << "clipped";
   }
-  // The loops join without a click: last and first samples are close.
-  for (size_t i : {size_t{0}, size_t{1}}) {
-    const auto& s = clips[i].samples;
-    EXPECT_LT(std::abs(s.front() - s.back()), 2500) << names[i];
+  // The loops join without a click: the step from the last sample to the first is no
+  // bigger than the steps the sound takes anywhere inside.
+  for (const auto& c : clips) {
+    const std::string_view n = c.name;
+    if (n != "music" && n != "engine" && n != "tracks" && n != "hydraulic") continue;
+    int inside = 0;
+    for (size_t i = 1; i < c.samples.size(); ++i) inside = std::max(inside, std::abs(c.samples[i] - c.samples[i - 1]));
+    EXPECT_LE(std::abs(c.samples.front() - c.samples.back()), inside) << n;
   }
 }
 
@@ -84,6 +89,68 @@ TEST_F(AudioTest, SourcesStartStopRestartAndPlayOneShots) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the device plays in real time: let the click ring out
   frame();
   EXPECT_EQ(audio.soundingVoices(), 0);
+}
+
+// What a listener hears, rendered by OpenAL's loopback device instead of a sound card.
+class HeardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.log.quiet = true;
+    engine.settings.openInMemory();
+    if (!audio.initLoopback(engine.log, kRate)) GTEST_SKIP() << "OpenAL has no loopback device";
+    audio.waitUntilReady();
+  }
+  // Advances a frame and returns the loudest sample heard over the next `seconds`.
+  int heard(double seconds) {
+    engine.frame(1.0 / 60);
+    audio.update(engine);
+    std::vector<int16_t> buf(static_cast<size_t>(seconds * kRate) * 2);
+    audio.renderInto(buf.data(), static_cast<int>(buf.size() / 2));
+    int peak = 0;
+    for (int16_t v : buf) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak < kSilence ? 0 : peak;
+  }
+  // OpenAL applies a change of gain over its next block of mixing.
+  int heardOnceSettled(double seconds) {
+    heard(0.3);
+    return heard(seconds);
+  }
+  static constexpr int kSilence = 40;  // below this a 16-bit sample is no sound
+  static constexpr int kRate = 22050;
+  dev::HeadlessServices services;
+  eng::Engine engine{services};
+  render::Audio audio;
+};
+
+TEST_F(HeardTest, TheSoundSettingSilencesEverythingThatPlays) {
+  for (const char* clip : {"engine", "tracks", "hydraulic", "music"}) {
+    auto* src = engine.createObject(clip).addComponent<eng::AudioSource>();
+    src->clip = clip;
+    src->loop = true;
+    src->play();
+  }
+  engine.find("music")->getComponent<eng::AudioSource>()->playOneShot("level_complete");
+  EXPECT_GT(heard(0.25), 2000);
+  engine.soundOn = false;
+  EXPECT_EQ(heardOnceSettled(0.25), 0);
+  engine.soundOn = true;
+  EXPECT_GT(heardOnceSettled(0.25), 2000);
+}
+
+TEST_F(HeardTest, EveryButtonPressClicks) {
+  auto& canvas = engine.createObject("Canvas");
+  canvas.addComponent<eng::Canvas>();
+  auto& b = engine.createObject("Button", &canvas);
+  b.addComponent<eng::RectTransform>();
+  b.addComponent<eng::Button>();
+  EXPECT_EQ(heard(0.1), 0) << "nothing plays";
+  engine.ui->click(b);
+  EXPECT_GT(heard(0.1), 2000) << "the press clicks";
+  EXPECT_EQ(heard(0.1), 0) << "once";
+  engine.soundOn = false;
+  heardOnceSettled(0.1);
+  engine.ui->click(b);
+  EXPECT_EQ(heard(0.1), 0) << "not with the sound off";
 }
 
 }  // namespace

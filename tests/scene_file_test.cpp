@@ -24,7 +24,7 @@ class SceneFile : public World {
     std::filesystem::create_directories(dir / "prefabs" / "folder.json");
     std::string wide = R"({"name": "Wide", "children": [{})", wider = R"({"name": "Wider", "children": [{"prefab": "wide"})";
     for (int i = 1; i < 1000; ++i) wide += ", {}";
-    for (int i = 1; i < 300; ++i) wider += R"(, {"prefab": "wide"})";
+    for (int i = 1; i < 150; ++i) wider += R"(, {"prefab": "wide"})";
     write("prefabs/wide.json", wide + "]}");
     write("prefabs/wider.json", wider + "]}");
   }
@@ -153,7 +153,7 @@ TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
       {"children nested too deep", nested70.c_str(), "", "", "objects nest deeper than 64 levels"},
       {"prefab nesting adds up", deepInstance.c_str(), "deep.json", "", "objects nest deeper than 64 levels"},
       {"thirty thousand levels", veryDeep.c_str(), "", "/", "nested deeper than 256 levels"},
-      {"instances multiplying", R"({"objects": [{"prefab": "wider"}]})", "wide.json", "*", "grows past 200000 objects"},
+      {"instances multiplying", R"({"objects": [{"prefab": "wider"}]})", "wide.json", "*", "grows past 100000 objects"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -61,6 +61,24 @@ TEST(KeyboardRun, LevelOneWinsByFollowingThePrompts) {
   EXPECT_EQ(game::GameManager::Instance().GameStatus, "win");
 }
 
+// The other levels the same way: keys only, steering by the marker's direction as the minimap
+// shows it, waiting on the top bar's prompts rather than on times, so a retuned machine or a
+// moved target still finishes. Each script ends on the level-complete (or, in level 8, the
+// final) dialog.
+class KeyboardLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(KeyboardLevel, WinsByFollowingThePrompts) {
+  game::GameManager::resetForTests();
+  app::Session s(headless("level" + std::to_string(GetParam()) + "_keyboard.script"));
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  EXPECT_EQ(s.runHeadless(), 0);
+  EXPECT_EQ(game::GameManager::Instance().GameStatus, "win");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, KeyboardLevel, ::testing::Values(2, 3, 4, 5, 6, 7, 8),
+                         [](const auto& p) { return "level" + std::to_string(p.param); });
+
 // Par times and countdowns come from the built-in player's times with a margin (see the level
 // table in assets/scenes/gameplay.json): it must beat every par, and leave a person at least
 // three times its own time on every clock. A retune of the machines that breaks this needs
@@ -111,6 +129,8 @@ TEST(ScriptActions, ExpectationsNameTheFailingLine) {
        ":2: expect-text: expected \"Go to Destination Point & Pick Bricks\", found \"Go to Destination Point & Pick Sand\""},
       {"0 level 9\n", ":1: level: level takes a number from 1 to 8"},
       {"0 level 1\n0.2 teleport Crane Nowhere\n", ":2: teleport: no object named \"Nowhere\""},
+      {"0 level 1\n0.2 steer-to Nowhere\n", ":2: steer-to: no active object named \"Nowhere\""},
+      {"0 level 1\n0.2 wait-active LevelComplete yes\n", ":2: wait-active: wait-active takes 0 or 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

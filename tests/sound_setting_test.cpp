@@ -31,4 +31,19 @@ TEST(SoundSetting, ReachesEveryShippedScene) {
   }
 }
 
+// The menu's toggle reaches the engine's sound switch as it reaches the music.
+TEST(SoundSetting, TheMenuToggleSwitchesEverySound) {
+  World w;
+  std::string error;
+  ASSERT_TRUE(app::loadBuildTable(*w.e, error)) << error;
+  ASSERT_TRUE(w.e->loadSceneNow(0));
+  w.frame(2);
+  ASSERT_TRUE(w.e->soundOn);
+  w.e->sendMessage("SoundSettings", "SoundOnOffButtonOnClick");
+  EXPECT_FALSE(w.e->soundOn);
+  EXPECT_EQ(w.e->settings.get("SoundOn", 0), 1);
+  w.e->sendMessage("SoundSettings", "SoundOnOffButtonOnClick");
+  EXPECT_TRUE(w.e->soundOn);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
   var loading = document.getElementById('loading');
   var loadingText = document.getElementById('loading-text');
   var noteBox = document.getElementById('note');
+  var contexts = [];
   var trace = params.has('trace');
 
   // What tests and curious players can read: frames drawn, the trace, saves.
@@ -27,7 +28,8 @@
       return t ? JSON.parse(t) : null;
     },
     setting: function (key) { return started() ? Module.ccall('exc_web_setting', 'number', ['string'], [key]) : -1; },
-    timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; }
+    timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; },
+    note: function () { return noteBox.style.display === 'block' ? noteBox.textContent : ''; }
   };
   function started() { return state.started && !state.stopped; }
 
@@ -39,7 +41,6 @@
   }
 
   // ---- sound: browsers keep audio locked until the first tap or key ----
-  var contexts = [];
   ['AudioContext', 'webkitAudioContext'].forEach(function (name) {
     var Original = window[name];
     if (!Original) return;
@@ -225,7 +226,6 @@
   });
   if (trace) args.push('--trace');
   if (params.has('devtools')) args.push('--dev-tools');
-  var t0 = performance.now();
 
   var Module = window.Module = {
     canvas: canvas,
@@ -255,13 +255,16 @@
       frame: function (n) {
         state.frames = n;
         if (n === 1) {
-          state.firstFrameMs = performance.now() - t0;
+          state.firstFrameMs = performance.now();  // since the page was asked for
           loading.style.display = 'none';
         }
       },
       stopped: function (code) {
+        // The player chose QUIT (or a run limit was reached): say how to come back.
         state.stopped = code;
         save();
+        loading.style.display = 'flex';
+        loadingText.textContent = 'Reload the page to play again.';
       }
     }
   };

@@ -68,5 +68,10 @@ function(exc_web_program target)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${EXC_GENERATED_ASSET_DIR}/prefabs@/generated/prefabs"
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/web_library.js)
+  # The packed files are read at link time: a changed asset, prefab or font relinks.
+  file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  list(TRANSFORM EXC_GENERATED_PREFABS PREPEND ${EXC_GENERATED_ASSET_DIR}/prefabs/ OUTPUT_VARIABLE generated)
+  list(TRANSFORM generated APPEND .json)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/web_library.js
+    ${packed} ${generated} ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf)
 endfunction()

@@ -500,6 +500,19 @@ const bool kRegistered = [] {
                             return {"\"" + l.args[0] + "\" is " + (want ? "inactive" : "active"), {}, 0};
                           return {};
                         }};
+  // Holds the next lines back until an object shows or goes, as a player waits for a dialog.
+  a["wait-active"] = {2, 2, [](eng::Engine& e, const ScriptLine& l) -> ActionResult {
+                        if (l.args[1] != "0" && l.args[1] != "1") return {"wait-active takes 0 or 1", {}, 0};
+                        const std::string name = l.args[0];
+                        const bool want = l.args[1] == "1";
+                        ActionResult r;
+                        r.waitUntil = [&e, name, want] {
+                          GameObject* o = findAny(e, name);
+                          return (o && o->activeInHierarchy()) == want;
+                        };
+                        r.timeout = 600;
+                        return r;
+                      }};
   return true;
 }();
 

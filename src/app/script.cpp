@@ -6,6 +6,7 @@
 
 #include "device/safe_files.h"
 #include "platform/engine.h"
+#include "platform/packages.h"
 #include "platform/ui.h"
 
 namespace app {
@@ -81,6 +82,46 @@ bool registerBuiltins() {
                   }
                   return {};
                 }};
+  // Drives with the keys towards a marker as a player does from the minimap: only the
+  // marker's direction from the vehicle's nose is used. A tracked vehicle turns on the
+  // spot until the marker is roughly ahead; wheels roll while they steer. Ends when the
+  // label reads the text (or, without one, when the marker is gone or play stops for a
+  // dialog), letting go of the keys.
+  a["steer-to"] = {1, 64, [](Engine& e, const ScriptLine& l) -> ActionResult {
+                     if (!e.find(l.args[0])) return {"no active object named \"" + l.args[0] + "\""};
+                     const std::string marker = l.args[0];
+                     const std::string label = l.args.size() > 1 ? l.args[1] : "";
+                     std::string want;
+                     for (size_t i = 2; i < l.args.size(); ++i) want += (i > 2 ? " " : "") + l.args[i];
+                     ActionResult r;
+                     r.waitUntil = [&e, marker, label, want] {
+                       auto keys = [&e](bool fwd, bool left, bool right) {
+                         e.input.setKey(eng::Key::W, fwd);
+                         e.input.setKey(eng::Key::A, left);
+                         e.input.setKey(eng::Key::D, right);
+                       };
+                       eng::GameObject* t = e.find(marker);
+                       bool done = !t || e.time.timeScale() == 0;
+                       if (!label.empty()) {
+                         eng::GameObject* o = e.find(label);
+                         auto* text = o ? o->getComponent<eng::Text>() : nullptr;
+                         done = done || (text && text->text() == want);
+                       }
+                       auto* v = e.findObjectOfType<eng::VehicleController>();
+                       if (done || !v) {
+                         keys(false, false, false);
+                         return done;
+                       }
+                       eng::Vec3 to = t->position() - v->gameObject().position();
+                       to = glm::inverse(v->gameObject().rotation()) * to;
+                       const float bearing = glm::degrees(std::atan2(to.x, to.z));  // positive: to the right
+                       const bool pivot = v->kind == eng::DriveKind::Tracked && std::abs(bearing) > 30;
+                       keys(!pivot, bearing < -4, bearing > 4);
+                       return false;
+                     };
+                     r.timeout = 120;
+                     return r;
+                   }};
   a["quit"] = {0, 0, [](Engine& e, const ScriptLine&) -> ActionResult {
                  e.quit();
                  return {};

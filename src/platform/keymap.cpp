@@ -27,6 +27,8 @@ const std::vector<KeyBinding> kKeys = {
     {A::Camera, Key::V, kGameplayScene, "change camera"},
     {A::Help, Key::H, kGameplayScene, "help"},
     {A::Pause, Key::Escape, kGameplayScene, "pause; closes the pause or help window"},
+    // The gamepad's Start button arrives as Enter.
+    {A::Pause, Key::Enter, kGameplayScene, "pause; closes the pause or help window"},
     {A::SwingLeft, Key::J, kGameplayScene, "swing the arm left"},
     {A::SwingRight, Key::U, kGameplayScene, "swing the arm right"},
     {A::BoomDown, Key::K, kGameplayScene, "lower the boom"},
@@ -60,7 +62,7 @@ const Row kRows[] = {
     {"lower / raise the boom", A::BoomDown, A::BoomUp, "Boom slider", ""},
     {"scoop / tip the bucket", A::BucketScoop, A::BucketTip, "Bucket slider", ""},
     {"change camera / help", A::Camera, A::Help, "buttons at the top right", ""},
-    {"pause, and close the pause or help window", A::Pause, A::None, "pause button", ""},
+    {"pause, and close the pause or help window", A::Pause, A::None, "pause button", "Start"},
     {"settings (button or tilt steering)", A::None, A::None, "gear button", ""},
     {"back (level select, vehicles)", A::Back, A::None, "BACK buttons", "B or Back"},
     {"fullscreen", A::Fullscreen, A::None, "", ""},

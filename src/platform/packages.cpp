@@ -255,6 +255,8 @@ void VehicleController::lean(float dt) {
   }
   const float wantPitch = std::clamp(groundPitch_ - pitchPerAcceleration * accel_, -maxTilt, maxTilt);
   const float wantRoll = std::clamp(groundRoll_, -maxTilt, maxTilt);
+  // Settled: no write, so nothing downstream (physics, the arm's triggers) sees a move.
+  if (std::abs(wantPitch - pitch_) < 1e-3f && std::abs(wantRoll - roll_) < 1e-3f) return;
   const float k = 1.0f - std::exp(-tiltSmoothing * dt);
   pitch_ += (wantPitch - pitch_) * k;
   roll_ += (wantRoll - roll_) * k;

@@ -72,7 +72,7 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& b) {
 EXC_COMPONENT(ParticleSystem)
 
 const std::vector<std::string_view>& soundNames() {
-  static const std::vector<std::string_view> names = {"music", "engine", "pickdrop", "level_complete", "level_failed", "countdown", "click"};
+  static const std::vector<std::string_view> names = {"music", "engine", "tracks", "hydraulic", "pickdrop", "level_complete", "level_failed", "countdown", "click"};
   return names;
 }
 

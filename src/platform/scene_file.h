@@ -15,7 +15,7 @@ class Engine;
 // Scene and prefab files larger than this are refused unread.
 inline constexpr size_t kMaxSceneFileBytes = 32u << 20;
 // A scene may hold at most this many objects once its prefabs are expanded.
-inline constexpr size_t kMaxSceneObjects = 200000;
+inline constexpr size_t kMaxSceneObjects = 100000;
 
 struct SceneDef {
   std::string file;

@@ -131,6 +131,7 @@ EXC_COMPONENT(Image)
 void Button::pointerDown() {
   if (!interactable) return;
   ++pressedBy_;
+  if (engine().ui) engine().ui->notePress();
   fire(onDown);
 }
 void Button::pointerUp(bool inside) {

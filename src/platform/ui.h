@@ -135,6 +135,9 @@ class Ui {
     float alpha;
   };
   void forEachVisible(const std::function<void(const Visit&)>& fn);
+  // Every press of a button, by pointer, script or key (the audio output clicks on each).
+  uint32_t presses() const { return presses_; }
+  void notePress() { ++presses_; }
   // Topmost widget accepting pointers at a screen position.
   GameObject* hit(Vec2 screenPos);
   // A pointer at the widget's centre would reach it: shown, on screen and not covered.
@@ -154,6 +157,7 @@ class Ui {
   };
   void visit(GameObject& o, const Rect2& parentRect, float scale, const std::function<void(const Visit&)>& fn);
   Engine& e_;
+  uint32_t presses_ = 0;
   std::vector<PointerEvent> events_;
   std::vector<Held> held_;
   std::vector<std::pair<int, GameObject*>> canvases_;

@@ -14,6 +14,7 @@
 #include "platform/jobs.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
+#include "platform/ui.h"
 #include "render/sound_system.h"
 #include "render/sounds.h"
 
@@ -69,21 +70,45 @@ struct Audio::Impl {
       buffers.push_back({c.name, id});
     }
   }
-  // The engine loop rises with the speed of the vehicle it belongs to.
-  static float enginePitch(const eng::AudioSource& s) {
-    auto* v = s.gameObject().getComponentInParent<eng::VehicleController>();
-    if (!v) return 1.0f;
-    auto* rb = v->gameObject().getComponent<eng::Rigidbody>();
-    if (!rb) return 1.0f;
-    const float speed = glm::length(rb->velocity());
-    return 0.75f + 0.85f * std::min(speed / std::max(v->topSpeed, 0.1f), 1.2f);
+  // One-shot on the next voice of the small pool, beside whatever the sources play.
+  void shot(ALuint b, float gain) {
+    const ALuint src = shotSources[nextShot];
+    nextShot = (nextShot + 1) % kShotVoices;
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, static_cast<ALint>(b));
+    alSourcef(src, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+    alSourcePlay(src);
   }
+  uint32_t presses = 0;
+  bool pressesSeen = false;
+  bool loopback = false;
+  void* renderSamples = nullptr;  // alcRenderSamplesSOFT of a loopback device
+  bool startContext(const ALCint* attributes);
 };
 
 Audio::Audio() : d_(std::make_unique<Impl>()) {}
 Audio::~Audio() { shutdown(); }
 
 bool Audio::muted() const { return d_->context == nullptr; }
+
+bool Audio::Impl::startContext(const ALCint* attributes) {
+  context = alcCreateContext(device, attributes);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    context = nullptr;
+    alcCloseDevice(device);
+    device = nullptr;
+    return false;
+  }
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  alGenSources(kShotVoices, shotSources);
+  for (ALuint src : shotSources) alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+  // Synthesis takes a moment; the first frames do not wait for it.
+  pending = eng::startJob(synthesiseClips);
+  voices.reserve(32);
+  sources.reserve(32);
+  return true;
+}
 
 bool Audio::init(eng::Log& log) {
   d_->log = &log;
@@ -95,23 +120,39 @@ bool Audio::init(eng::Log& log) {
     log.warning("audio: no sound device; playing without sound");
     return false;
   }
-  d_->context = alcCreateContext(d_->device, nullptr);
-  if (!d_->context || !alcMakeContextCurrent(d_->context)) {
-    if (d_->context) alcDestroyContext(d_->context);
-    d_->context = nullptr;
-    alcCloseDevice(d_->device);
-    d_->device = nullptr;
+  if (!d_->startContext(nullptr)) {
     log.warning("audio: the sound device would not start; playing without sound");
     return false;
   }
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-  alGenSources(kShotVoices, d_->shotSources);
-  for (ALuint s : d_->shotSources) alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
-  // Synthesis takes a moment; the first frames do not wait for it.
-  d_->pending = eng::startJob(synthesiseClips);
-  d_->voices.reserve(32);
-  d_->sources.reserve(32);
   return true;
+}
+
+// OpenAL Soft's loopback extension, declared here so no extension header is needed.
+namespace {
+constexpr ALCint kFormatChannels = 0x1990, kFormatType = 0x1991, kStereo = 0x1501, kShort = 0x1402;
+using OpenLoopback = ALCdevice* (*)(const ALCchar*);
+using RenderSamples = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+}  // namespace
+
+bool Audio::initLoopback(eng::Log& log, int rate) {
+  d_->log = &log;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+  auto open = reinterpret_cast<OpenLoopback>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto render = reinterpret_cast<RenderSamples>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!open || !render) return false;
+  d_->device = open(nullptr);
+  if (!d_->device) return false;
+  const ALCint attributes[] = {kFormatChannels, kStereo, kFormatType, kShort, ALC_FREQUENCY, rate, 0};
+  if (!d_->startContext(attributes)) return false;
+  d_->loopback = true;
+  d_->renderSamples = reinterpret_cast<void*>(render);
+  return true;
+}
+
+void Audio::renderInto(int16_t* stereo, int frames) {
+  if (!d_->loopback || !d_->device) return;
+  reinterpret_cast<RenderSamples>(d_->renderSamples)(d_->device, stereo, frames);
 }
 
 void Audio::update(eng::Engine& e) {
@@ -122,6 +163,13 @@ void Audio::update(eng::Engine& e) {
 
   // The sound setting: everything goes through the listener.
   alListenerf(AL_GAIN, e.soundOn ? 1.0f : 0.0f);
+  // A click for every button press since the last frame (one is enough for several).
+  if (e.ui) {
+    const uint32_t p = e.ui->presses();
+    if (d.pressesSeen && p != d.presses)
+      if (const ALuint b = d.buffer("click")) d.shot(b, 0.6f);
+    d.presses = p, d.pressesSeen = true;
+  }
   // The listener is the shown camera. OpenAL is right-handed: flip Z.
   if (eng::Camera* cam = eng::Camera::main(e)) {
     const eng::Vec3 p = cam->gameObject().position();
@@ -155,7 +203,7 @@ void Audio::update(eng::Engine& e) {
       if (v->buffer) alSourcei(v->source, AL_BUFFER, static_cast<ALint>(v->buffer));
       v->started = false;
     }
-    const float pitch = std::clamp(s->pitch * (s->clip == "engine" ? Impl::enginePitch(*s) : 1.0f), 0.1f, 4.0f);
+    const float pitch = std::clamp(s->pitch, 0.1f, 4.0f);
     alSourcef(v->source, AL_GAIN, std::clamp(s->volume, 0.0f, 1.0f));
     alSourcef(v->source, AL_PITCH, pitch);
     alSourcei(v->source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
@@ -187,12 +235,7 @@ void Audio::update(eng::Engine& e) {
       if (!s->enabled()) continue;
       const ALuint b = d.buffer(s->oneShots[v->shots]);
       if (!b) continue;
-      const ALuint src = d.shotSources[d.nextShot];
-      d.nextShot = (d.nextShot + 1) % kShotVoices;
-      alSourceStop(src);
-      alSourcei(src, AL_BUFFER, static_cast<ALint>(b));
-      alSourcef(src, AL_GAIN, std::clamp(s->volume, 0.0f, 1.0f));
-      alSourcePlay(src);
+      d.shot(b, s->volume);
     }
   }
   // Sources that went away (destroyed, or their object deactivated) fall silent.

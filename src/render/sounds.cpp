@@ -87,6 +87,70 @@ std::vector<float> engine() {
   return v;
 }
 
+// Noise has no period: a layer of it is made `fade` samples longer than the loop and its
+// tail is faded into its head, so the loop's end runs on into its start.
+void addLoopedNoise(std::vector<float>& v, std::vector<float> layer) {
+  const size_t fade = layer.size() - v.size();
+  for (size_t i = 0; i < fade; ++i) {
+    const float w = static_cast<float>(i) / static_cast<float>(fade);
+    layer[i] = layer[i] * w + layer[v.size() + i] * (1 - w);
+  }
+  for (size_t i = 0; i < v.size(); ++i) v[i] += layer[i];
+}
+
+std::vector<float> tracks() {
+  // One second of track links meeting the sprockets and rollers: twelve metallic clanks
+  // (three ringing partials and a thump each, no two alike) over a low grinding rumble.
+  // Every clank dies away within its slot, so the loop has no seam.
+  const int links = 12;
+  std::vector<float> v(static_cast<size_t>(kRate));
+  Noise nz;
+  float lp = 0, lp2 = 0;
+  const size_t slot = v.size() / links;
+  for (int k = 0; k < links; ++k) {
+    const float amp = 0.7f + 0.3f * std::fabs(nz.next());
+    const float detune = 1.0f + 0.04f * nz.next();
+    for (size_t i = 0; i < slot; ++i) {
+      const float t = static_cast<float>(i) / kRate;
+      const float ring = std::sin(kTau * 920 * detune * t) + 0.7f * std::sin(kTau * 1480 * detune * t) + 0.45f * std::sin(kTau * 2350 * detune * t);
+      const float hit = std::exp(-t * 70) * (0.35f * ring + 0.8f * nz.next()) + std::exp(-t * 45) * std::sin(kTau * 120 * t);
+      const float edges = std::min(1.0f, t * 400.0f) * std::min(1.0f, static_cast<float>(slot - i) / 40.0f);
+      v[static_cast<size_t>(k) * slot + i] += amp * hit * edges;
+    }
+  }
+  std::vector<float> rumble(v.size() + 2000);
+  for (float& x : rumble) {
+    lp += (nz.next() - lp) * 0.05f;
+    lp2 += (lp - lp2) * 0.05f;
+    x = 1.6f * lp2;
+  }
+  addLoopedNoise(v, std::move(rumble));
+  return v;
+}
+
+std::vector<float> hydraulic() {
+  // The pump's whine: a buzzing tone of 330 Hz with a slow waver and a 30 Hz pump ripple,
+  // over oil hiss. Whole cycles of everything in one second, so it loops cleanly.
+  std::vector<float> v(static_cast<size_t>(kRate));
+  for (size_t i = 0; i < v.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float ph = kTau * 330 * t + 0.6f * std::sin(kTau * 5 * t);
+    float tone = 0;
+    for (int h = 1; h <= 6; ++h) tone += std::sin(ph * static_cast<float>(h)) / static_cast<float>(h);
+    v[i] = 0.6f * tone * (0.75f + 0.25f * std::sin(kTau * 30 * t));
+  }
+  Noise nz;
+  float lo = 0;
+  std::vector<float> hiss(v.size() + 2000);
+  for (float& x : hiss) {
+    const float n = nz.next();
+    lo += (n - lo) * 0.3f;
+    x = 0.1f * (n - lo);  // high-passed
+  }
+  addLoopedNoise(v, std::move(hiss));
+  return v;
+}
+
 std::vector<float> pickdrop() {
   std::vector<float> v(static_cast<size_t>(0.45f * kRate));
   Noise nz;
@@ -111,7 +175,8 @@ std::vector<float> arpeggio(const int* notes, int count, float step, float tail)
 }
 
 std::vector<float> countdown() {
-  std::vector<float> v(static_cast<size_t>(0.16f * kRate));
+  // The warning source loops this: one tick a second, as the clock counts.
+  std::vector<float> v(static_cast<size_t>(kRate));
   tone(v, 0, 0.16f, 1046.5f, 0.6f, 18.0f);
   return v;
 }
@@ -132,6 +197,8 @@ std::vector<Clip> synthesiseClips() {
   std::vector<Clip> out;
   out.push_back({"music", toPcm(music(), 0.5f)});
   out.push_back({"engine", toPcm(engine(), 0.6f)});
+  out.push_back({"tracks", toPcm(tracks(), 0.6f)});
+  out.push_back({"hydraulic", toPcm(hydraulic(), 0.5f)});
   out.push_back({"pickdrop", toPcm(pickdrop(), 0.9f)});
   out.push_back({"level_complete", toPcm(arpeggio(up, 7, 0.09f, 0.7f), 0.8f)});
   out.push_back({"level_failed", toPcm(arpeggio(down, 4, 0.22f, 0.8f), 0.8f)});

@@ -1,11 +1,13 @@
 #pragma once
 // The game's sounds, synthesised at start-up as 16-bit mono PCM: no sound files ship.
 //   music      a looping tune (seamless)
-//   engine     a diesel rumble loop; the audio output raises its pitch with speed
+//   engine     a diesel rumble loop; the vehicles' sound component sets its pitch and volume
+//   tracks     a loop of track clatter
+//   hydraulic  a loop of the arm's hydraulic whine
 //   pickdrop   a load scooped or tipped
 //   level_complete  level won
 //   level_failed    level lost
-//   countdown  one tick of the last seconds
+//   countdown  one tick and the rest of its second (looped while the clock runs out)
 //   click      a button
 #include <cstdint>
 #include <string_view>

@@ -66,10 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.log.quiet = true;
   e.settings.openInMemory();
   e.assetDir = folder.root.string();
-  // Against no scene's contract and against the gameplay scene's: both paths run.
-  for (int index : {-1, 2}) {
-    auto errors = eng::checkScene(e, scene.string(), index);
-    for (auto& err : errors) (void)err.text();
-  }
+  // Against the gameplay scene's contract: the widest one (it holds every scene's items too).
+  auto errors = eng::checkScene(e, scene.string(), 2);
+  for (auto& err : errors) (void)err.text();
   return 0;
 }

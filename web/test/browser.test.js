@@ -111,6 +111,55 @@ test('in level 1 one thumb holds GO while the other steers, with buttons and wit
   await context.close();
 });
 
+test('a gamepad in the standard mapping drives: right trigger and the left stick', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+      buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    window.__pad = pad;
+    navigator.getGamepads = () => [pad];
+  });
+  const {page, problems} = await level1(context);
+  const hold = (stick) => page.evaluate((x) => {
+    window.__pad.axes[0] = x;
+    window.__pad.buttons[7] = {pressed: true, touched: true, value: 1};
+    window.__pad.timestamp++;
+  }, stick);
+  await hold(-1);
+  const left = await movesAndTurns(page, await player(page));
+  // Let go, brake with A until the vehicle stands still, then the other way.
+  await page.evaluate(() => {
+    window.__pad.axes[0] = 0;
+    window.__pad.buttons[7] = {pressed: false, touched: false, value: 0};
+    window.__pad.buttons[0] = {pressed: true, touched: true, value: 1};
+  });
+  await page.waitForFunction(() => {
+    const p = window.excavator.player(), f = window.excavator.frames, last = window.__last;
+    window.__last = {p, f};
+    return last && f > last.f && Math.hypot(p.x - last.p.x, p.z - last.p.z) < 1e-3 && Math.abs(p.yaw - last.p.yaw) < 1e-2;
+  }, null, {polling: 50, timeout: 30000});
+  await page.evaluate(() => { window.__pad.buttons[0] = {pressed: false, touched: false, value: 0}; });
+  await hold(1);
+  const right = await movesAndTurns(page, await player(page));
+  assert.strictEqual(left, -right, 'the stick turns the same way both ways');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('without a motion sensor, choosing tilt says so and keeps the steering buttons', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await level1(context);
+  const gear = await centre(page, 'SettingsButton');
+  await page.touchscreen.tap(gear.x, gear.y);
+  const tilt = await centre(page, 'TiltButton');
+  await page.touchscreen.tap(tilt.x, tilt.y);
+  await page.waitForFunction(() => /no motion sensor/.test(window.excavator.note()), null, {polling: 50});
+  await centre(page, 'Left');
+  await centre(page, 'Right');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
 test('hiding the page opens the pause menu, and the game stays paused on return', async () => {
   const context = await browser.newContext(phone);
   const {page, problems} = await level1(context);
@@ -180,6 +229,56 @@ test('with the network cut after the first visit, a reload still plays', async (
   const play = await centre(page, 'PlayButton');
   await page.touchscreen.tap(play.x, play.y);
   await waitScene(page, 1);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('links open in a new tab, and a screenshot comes as a download', async () => {
+  const context = await browser.newContext({viewport: {width: 480, height: 270}});
+  await context.route(/example\.com/, (r) => r.fulfill({status: 200, body: 'ok'}));
+  const {page, problems} = await open(context, url + '?devtools&trace');
+  await waitScene(page, 0);
+  const privacy = await centre(page, 'PrivacyButton');
+  const [tab] = await Promise.all([context.waitForEvent('page'), page.mouse.click(privacy.x, privacy.y)]);
+  assert.match(tab.url(), /^https:\/\/www\.example\.com\/privacy/);
+  await tab.close();
+  await page.bringToFront();
+  const [download] = await Promise.all([page.waitForEvent('download', {timeout: 30000}), page.keyboard.press('f')]);
+  assert.match(download.suggestedFilename(), /\.png$/);
+  const file = await download.path();
+  const head = require('node:fs').readFileSync(file).subarray(0, 8);
+  assert.deepStrictEqual([...head], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('damaged stored settings are kept aside and the game starts with defaults, as on the desktop', async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  const {page} = await open(context, url + '?trace');
+  await waitScene(page, 0);
+  // Damage the saved file behind the game's back, save it, and come again.
+  await page.evaluate(() => new Promise((resolve) => {
+    FS.writeFile('/save/settings.json', '{"level": 5, "SoundOn":');
+    FS.syncfs(false, resolve);
+  }));
+  const {page: again, problems} = await open(context, url + '?trace');
+  await page.close();
+  await waitScene(again, 0);
+  assert.strictEqual(await again.evaluate(() => window.excavator.setting('level')), -1);
+  await waitLine(again, /error stored settings .* damaged; kept them as \/save\/settings\.json\.damaged/);
+  assert.deepStrictEqual(problems, []);
+  await again.waitForFunction(() => FS.analyzePath('/save/settings.json.damaged').exists, null, {polling: 50});
+  await context.close();
+});
+
+test('a phone held upright is asked to turn', async () => {
+  const context = await browser.newContext({viewport: {width: 412, height: 892}, hasTouch: true, isMobile: true});
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  assert.ok(await page.isVisible('text=Turn your phone'));
+  await page.setViewportSize({width: 892, height: 412});
+  await page.waitForFunction(() => window.excavator.frames > 1 && document.getElementById('canvas').width > 800, null, {polling: 50});
+  assert.ok(!(await page.isVisible('text=Turn your phone')));
   assert.deepStrictEqual(problems, []);
   await context.close();
 });

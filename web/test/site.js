@@ -33,7 +33,7 @@ async function launch() {
   return chromium.launch({
     executablePath: process.env.EXC_CHROMIUM || 'chromium',
     headless: true,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio', '--autoplay-policy=user-gesture-required'],
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
   });
 }
 

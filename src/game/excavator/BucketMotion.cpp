@@ -17,8 +17,11 @@ bool BucketMotion::loaded() const {
   return (s && s->enabled()) || (b && b->activeSelf());
 }
 
+void BucketMotion::start() { top_ = componentOn<eng::Slider>(engine(), "SliderToolTop"); }
+
 void BucketMotion::update() {
-  const float top = sliderValue(engine(), "SliderToolTop");
+  const eng::Slider* slider = top_.get();
+  const float top = slider ? slider->value() : 0.0f;
   const bool tipping = top > kTipAbove;
   const bool now = loaded();
   if (now) wasSand_ = sand.get() && sand->enabled();
@@ -36,6 +39,7 @@ void BucketMotion::update() {
   wasLoaded_ = now;
 
   const float want = now && !tipping ? curl : 0.0f;
+  if (std::abs(want - shown_) < 1e-3f) return;
   shown_ += (want - shown_) * (1.0f - std::exp(-curlRate * engine().time.deltaTime()));
   if (eng::GameObject* s = shell.get()) s->setLocalEulerAngles({shown_, 0, 0});
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/render_model.h"
+#include "platform/ui.h"
 
 namespace game {
 
@@ -15,11 +16,13 @@ class BucketMotion : public eng::Component {
   float curl = -28;                   // degrees the loaded shell turns in
   float curlRate = 5;                 // 1/s
 
+  void start() override;
   void update() override;
   bool loaded() const;
   static void describe(eng::TypeBuilder<BucketMotion>& b);
 
  private:
+  eng::Ref<eng::Slider> top_;
   float shown_ = 0;
   bool wasLoaded_ = false, wasSand_ = true, poured_ = false;
 };

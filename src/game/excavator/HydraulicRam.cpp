@@ -4,11 +4,43 @@
 
 namespace game {
 
+namespace {
+bool under(const eng::GameObject* o, const eng::GameObject* root) {
+  for (; o; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+}  // namespace
+
+void HydraulicRam::start() {
+  // Moving the whole machine moves pins and ram alike: only what lies below the nearest
+  // shared ancestor can stretch the ram.
+  eng::GameObject* a = from.get();
+  eng::GameObject* b = to.get();
+  for (eng::GameObject* c = gameObject().parent(); c; c = c->parent())
+    if (under(a, c) && under(b, c)) {
+      common_ = c;
+      break;
+    }
+}
+
+uint64_t HydraulicRam::pose() const {
+  const eng::GameObject* c = common_.get();
+  uint64_t sum = 0;
+  for (const eng::GameObject* o : {from.get(), to.get(), gameObject().parent()})
+    for (; o && o != c; o = o->parent()) sum = sum * 31 + o->transformVersion();
+  return sum;
+}
+
 void HydraulicRam::lateUpdate() {
   eng::GameObject* a = from.get();
   eng::GameObject* b = to.get();
   eng::GameObject& me = gameObject();
   if (!a || !b || me.childCount() < 2) return;
+  if (const uint64_t p = pose(); p != lastPose_ || !common_)
+    lastPose_ = p;
+  else
+    return;
   const eng::Vec3 pa = a->position(), pb = b->position();
   const eng::Vec3 d = pb - pa;
   const float len = glm::length(d);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/engine.h"
 
 namespace game {
@@ -11,8 +13,14 @@ class HydraulicRam : public eng::Component {
   eng::ObjectRef from, to;
   float barrelLength = 1;  // metres
 
+  void start() override;
   void lateUpdate() override;
   static void describe(eng::TypeBuilder<HydraulicRam>& b);
+
+ private:
+  uint64_t pose() const;  // changes whenever anything between the pins and the ram moves
+  eng::ObjectRef common_;  // the nearest object both pins and the ram hang under
+  uint64_t lastPose_ = ~uint64_t{0};
 };
 
 }  // namespace game

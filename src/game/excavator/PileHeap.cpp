@@ -13,13 +13,15 @@ void PileHeap::start() {
   wasScooped_ = scooped();
 }
 
-bool PileHeap::scooped() const {
+bool PileHeap::scooped() {
   // Picks latch per load: sand piles answer to the sand rule, brick piles to the bricks rule.
   if (gameObject().compareTag("sand")) {
-    auto* h = engine().findObjectOfType<hookController>();
+    if (!sandRule_) sandRule_ = engine().findObjectOfType<hookController>();
+    const hookController* h = sandRule_.get();
     return h && h->once;
   }
-  auto* b = engine().findObjectOfType<bricksController>();
+  if (!bricksRule_) bricksRule_ = engine().findObjectOfType<bricksController>();
+  const bricksController* b = bricksRule_.get();
   return b && b->once;
 }
 

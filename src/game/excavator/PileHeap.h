@@ -3,6 +3,9 @@
 
 namespace game {
 
+class hookController;
+class bricksController;
+
 // A pile that visibly loses a step with every scoop taken from it, and eases into any
 // size the level's rules give it instead of jumping. Only the look: the collider and
 // the rules are the pile's own.
@@ -21,7 +24,9 @@ class PileHeap : public eng::Component {
   static void describe(eng::TypeBuilder<PileHeap>& b);
 
  private:
-  bool scooped() const;  // the bucket's pick latch for this pile's load
+  bool scooped();  // the bucket's pick latch for this pile's load
+  eng::Ref<hookController> sandRule_;      // the bucket rules that pick this pile's load
+  eng::Ref<bricksController> bricksRule_;
   eng::Vec3 authored_{1.0f}, shown_{1.0f}, target_{1.0f}, rootScale_{1.0f};
   double touchedAt_ = -1e9;
   bool wasScooped_ = false;

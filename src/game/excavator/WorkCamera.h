@@ -12,7 +12,7 @@ class WorkCamera : public eng::Component {
  public:
   eng::ObjectRef swing;   // the upper structure's frame (turns with the swing slider)
   eng::ObjectRef bucket;
-  float back = 10, height = 7.5f, side = 2.2f;  // metres from the swing centre; negative side is left
+  float back = 9, height = 7, side = 3.6f;  // metres from the swing centre; negative side is left
   float aimBelow = 0.3f;  // look this far below the work, so it sits above the arm panel
   float reach = 5.8f;     // where the work lies ahead of the swing centre
   float smoothing = 5;    // 1/s

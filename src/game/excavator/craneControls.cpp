@@ -9,7 +9,12 @@ namespace game {
 
 namespace {
 void pose(const eng::ObjectRef& joint, float x, float y, float z) {
-  if (eng::GameObject* j = joint.get()) j->setLocalEulerAngles({x, y, z});
+  eng::GameObject* j = joint.get();
+  if (!j) return;
+  // The same pose again is no move: rewriting it would make everything that hangs on the
+  // joint (rams, the bucket's trigger) look moved to whoever watches transforms.
+  const eng::Quat q = eng::eulerToQuat({x, y, z});
+  if (q != j->localRotation()) j->setLocalRotation(q);
 }
 
 // The vehicle package reports its gear changes; the track scroll direction follows them.

@@ -33,12 +33,15 @@ bool truckLevel(int n) { return n >= 3 && n <= 8; }
 const char* destinationPrompt(int level, int i) {
   static const char* const sand[] = {"Go to Destination Point & Pick Sand", "Go to Destination to drop Sand"};
   static const char* const bricks[] = {"Go to Destination Point & Pick Bricks", "Go to Destination to drop Bricks"};
+  // After the second pick the bar must send the player on to the truck, not keep asking for
+  // the bricks already in the bucket.
   static const char* const twoPart[] = {"Go to Destination Point & Pick Sand", "Go to Destination to drop Sand",
-                                        "Go to Destination Point & Pick Bricks", "Go to Destination to Pick Bricks"};
+                                        "Go to Destination Point & Pick Bricks", "Go to Destination to Pick Bricks",
+                                        "Go to Destination to drop Bricks"};
   switch (level) {
     case 1: case 3: case 6: return i >= 0 && i < 2 ? sand[i] : nullptr;
     case 2: case 4: case 7: return i >= 0 && i < 2 ? bricks[i] : nullptr;
-    case 5: case 8: return i >= 0 && i < 4 ? twoPart[i] : nullptr;
+    case 5: case 8: return i >= 0 && i < 5 ? twoPart[i] : nullptr;
     default: return nullptr;
   }
 }
