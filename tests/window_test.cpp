@@ -197,6 +197,34 @@ TEST_F(WindowTest, SoftShadowEdgeAndColoursKeptThroughTheLight) {
   EXPECT_NEAR(g[2], 0xc0, 8);
 }
 
+// Looking up towards a low sun: its disc is the brightest thing in the sky, it goes behind
+// a tower standing in front of it, and the sky meets the fogged distance in the fog colour.
+TEST_F(WindowTest, SunDiscSitsInTheSkyBehindWhatStandsBeforeIt) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_sky.json"));
+  eng::Camera* cam = eng::Camera::main(*engine);
+  auto screen = [&](const Shot& s, eng::Vec3 dir) {
+    const eng::Vec3 c = cam->gameObject().position();
+    const eng::Mat4 view = glm::lookAtLH(c, c + cam->gameObject().forward(), cam->gameObject().up());
+    const eng::Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(s.w) / s.h, cam->nearClip, cam->farClip);
+    const eng::Vec4 q = proj * view * eng::Vec4(c + dir * 100.0f, 1);
+    return std::pair{static_cast<int>((q.x / q.w * 0.5f + 0.5f) * s.w), static_cast<int>((0.5f - q.y / q.w * 0.5f) * s.h)};
+  };
+  auto brightness = [](const unsigned char* p) { return p[0] + p[1] + p[2]; };
+  const eng::Vec3 toSun = -glm::normalize(eng::Vec3(0, -0.34f, -0.94f));
+  const Shot open = run(2);
+  const auto [sx, sy] = screen(open, toSun);
+  ASSERT_TRUE(sx > 0 && sx < open.w && sy > 0 && sy < open.h) << sx << "," << sy;
+  const auto [ax, ay] = screen(open, glm::normalize(eng::Vec3(0.5f, toSun.y, toSun.z)));  // the same height, off to the side
+  EXPECT_GT(brightness(open.at(sx, sy)), 720) << "no sun disc";
+  EXPECT_GT(brightness(open.at(sx, sy)), brightness(open.at(ax, ay)) + 60);
+  // Move the tower between the camera and the sun: the disc is hidden.
+  eng::GameObject* tower = engine->find("Tower");
+  ASSERT_NE(tower, nullptr);
+  tower->setLocalPosition(toSun * 60.0f);
+  const Shot hidden = run(2);
+  EXPECT_LT(brightness(hidden.at(sx, sy)), 450) << "the sun shows through the tower";
+}
+
 // Dragging a slider with the pointer moves its value, and the handle is drawn under the pointer.
 TEST_F(WindowTest, SliderHandleFollowsThePointer) {
   ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
