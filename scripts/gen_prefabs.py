@@ -835,7 +835,7 @@ def roads(routes):
                 ends.append(p)
     for k, p in enumerate(ends):
         # The road texture's asphalt, tinted as the strips are (linear light: the product).
-        out.append(part("Joint%d" % k, "cylinder", (p[0], 0.1, p[2]), (ROAD_W, 0.02, ROAD_W), "#262627", shadows=False))
+        out.append(part("Joint%d" % k, "cylinder", (p[0], 0.1, p[2]), (ROAD_W, 0.004, ROAD_W), "#262627", shadows=False))
     return obj("Roads", children=out)
 
 

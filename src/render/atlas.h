@@ -30,6 +30,8 @@ class Atlas {
   float ascent(int font) const { return ascent_[font]; }
   float lineHeight(int font) const { return lineHeight_[font]; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Once the texture holds them, the pixels are not needed again: gives their megabyte back.
+  void releasePixels() { std::vector<uint8_t>().swap(pixels_); }
   // The icon names, for documentation and tests.
   static std::vector<std::string> iconNames();
 

@@ -240,6 +240,7 @@ bool Renderer::Impl::initGl(std::string& error) {
   glBindTexture(GL_TEXTURE_2D, g.atlas);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Atlas::kSize, Atlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.pixels().data());
+  atlas.releasePixels();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -281,7 +282,14 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
     ++st.meshInstances;
   }
   // Opaque solids near to far, so nearer ones hide what is behind them before it is shaded.
-  // Planes keep the scene's order: coplanar ones (markings on the ground) rely on it.
+  // Planes go highest first (roads before the ground they lie on, so the ground under them
+  // is never shaded), and coplanar ones keep the scene's order: markings rely on it. An
+  // insertion sort: stable, allocation-free, and there are only a few dozen planes.
+  for (auto* list : {&others[static_cast<int>(Primitive::Plane)][0], &others[static_cast<int>(Primitive::Plane)][1]}) {
+    auto& v = *list;
+    for (size_t k = 1; k < v.size(); ++k)
+      for (size_t j = k; j > 0 && v[j - 1].m[13] < v[j].m[13]; --j) std::swap(v[j - 1], v[j]);
+  }
   if (const eng::Camera* cam = eng::Camera::main(e)) {
     const Vec3 c = cam->gameObject().position();
     auto nearFirst = [](const MeshInstance& a, const MeshInstance& b) { return a.params[2] < b.params[2]; };
@@ -497,7 +505,6 @@ struct View {
   Vec3 pos, right, up;
 };
 
-// Lighting values shared by the main view and the minimap.
 Vec3 sunDirectionOf(const eng::Environment& env) {
   return glm::length(env.sunDirection) > 1e-5f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
 }
@@ -513,6 +520,7 @@ void ambientOf(const eng::Environment& env, Vec3& sky, Vec3& ground) {
   ground = a * Vec3(0.34f, 0.3f, 0.25f);
 }
 
+// Lighting values shared by the main view and the minimap.
 void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& viewProj, const Vec3& camPos, bool fog, const Mat4& lightVP) {
   glUseProgram(m.id);
   glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));

@@ -24,9 +24,10 @@ uniform vec3 uGroundAmbient;  // bounced up from the ground
 uniform vec3 uFog;       // start, end, on
 uniform vec3 uCamPos;
 out vec2 vUv;
-out vec4 vAmb;           // colour lit by ambient and emission; alpha
+out vec3 vAmb;           // colour lit by ambient and emission
 out vec4 vSun;           // colour lit by the unshadowed sun; w: fog amount
-out vec4 vLight;         // shadow map position; w: texture layer
+out vec3 vLight;         // shadow map position
+flat out vec2 vFlat;     // texture layer, alpha: one per instance, never interpolated
 // Lighting is per vertex: faces are flat or gently curved, so this is close to
 // per-pixel and keeps the software rasteriser fast. Only the shadow is per pixel.
 // Colours arrive linear (the renderer decodes the scene's sRGB values); the fragment
@@ -45,12 +46,13 @@ void main() {
   float emission = iParams.y;
   // Sky above, ground below: faces turned away from the sun still read by their heading.
   vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
-  vAmb = vec4(iColor.rgb * mix(ambient, vec3(1.0), emission), iColor.a);
+  vAmb = iColor.rgb * mix(ambient, vec3(1.0), emission);
   float fog = uFog.z * clamp((length(toCam) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   vSun = vec4(iColor.rgb * uSunColor * ndl * (1.0 - emission), fog);
   vUv = aUv * iUvST.xy + iUvST.zw;
   vec4 l = uLightVP * w;
-  vLight = vec4(l.xyz * 0.5 + 0.5, iParams.x);
+  vLight = l.xyz * 0.5 + 0.5;
+  vFlat = vec2(iParams.x, iColor.a);
   gl_Position = uViewProj * w;
 }
 )";
@@ -65,9 +67,10 @@ uniform sampler2DArray uTex;
 uniform sampler2DShadow uShadow;
 uniform vec3 uFogColor;
 in vec2 vUv;
-in vec4 vAmb;
+in vec3 vAmb;
 in vec4 vSun;
-in vec4 vLight;
+in vec3 vLight;
+flat in vec2 vFlat;
 out vec4 fragColor;
 // Linear to sRGB: a least-squares fit on square roots, within 2% of the curve and far
 // cheaper than pow() on the software rasteriser.
@@ -77,7 +80,7 @@ vec3 encode(vec3 c) {
 }
 void main() {
 #if TEXTURED
-  vec4 tex = texture(uTex, vec3(vUv, vLight.w));
+  vec4 tex = texture(uTex, vec3(vUv, vFlat.x));
 #else
   vec4 tex = vec4(1.0);
 #endif
@@ -89,8 +92,8 @@ void main() {
 #else
   float sh = 1.0;
 #endif
-  vec3 lit = tex.rgb * (vAmb.rgb + vSun.rgb * sh);
-  fragColor = vec4(encode(clamp(mix(lit, uFogColor, vSun.w), 0.0, 1.0)), tex.a * vAmb.a);
+  vec3 lit = tex.rgb * (vAmb + vSun.rgb * sh);
+  fragColor = vec4(encode(clamp(mix(lit, uFogColor, vSun.w), 0.0, 1.0)), tex.a * vFlat.y);
 }
 )";
 

@@ -5,9 +5,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const {serve, launch, open, waitScene, waitLine, lineCount, distinctColours} = require('./site.js');
 
-let server, url, browser;
+let server, replaced, url, browser;
 test.before(async () => {
-  ({server, url} = await serve());
+  ({server, replaced, url} = await serve());
   browser = await launch();
 });
 test.after(async () => {
@@ -34,6 +34,16 @@ async function fingers(page) {
     async press(id, p) { down.set(id, p); await send('touchStart'); },
     async lift(id) { down.delete(id); await send('touchEnd'); },
   };
+}
+
+// Like page.waitForFunction, for conditions the page can only answer asynchronously.
+async function until(page, fn, arg, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${fn}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
 async function player(page) {
@@ -219,16 +229,38 @@ test('with the network cut after the first visit, a reload still plays', async (
   const context = await browser.newContext(phone);
   const {page, problems} = await open(context, url);
   await waitScene(page, 0);
-  await page.waitForFunction(async () => {
+  await until(page, async () => {
     const reg = await navigator.serviceWorker.ready;
-    return reg.active && reg.active.state === 'activated' && navigator.serviceWorker.controller !== null;
-  }, null, {polling: 100});
+    return reg.active.state === 'activated' && navigator.serviceWorker.controller !== null;
+  });
   await context.setOffline(true);
   await page.reload();
   await waitScene(page, 0);
   const play = await centre(page, 'PlayButton');
   await page.touchscreen.tap(play.x, play.y);
   await waitScene(page, 1);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('a new build replaces the old offline cache', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  const cacheNames = () => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('excavator-')));
+  await until(page, async () => (await caches.keys()).some((k) => k.startsWith('excavator-')));
+  const [old] = await cacheNames();
+  const worker = require('node:fs').readFileSync(require('node:path').join(process.env.EXC_SITE, 'sw.js'), 'utf8');
+  replaced.set('sw.js', worker.replace(old, old + 'n'));
+  try {
+    await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+    await until(page, async (name) => {
+      const keys = (await caches.keys()).filter((k) => k.startsWith('excavator-'));
+      return keys.length === 1 && keys[0] === name;
+    }, old + 'n');
+  } finally {
+    replaced.clear();
+  }
   assert.deepStrictEqual(problems, []);
   await context.close();
 });
@@ -272,13 +304,24 @@ test('damaged stored settings are kept aside and the game starts with defaults, 
 });
 
 test('a phone held upright is asked to turn', async () => {
-  const context = await browser.newContext({viewport: {width: 412, height: 892}, hasTouch: true, isMobile: true});
+  const context = await browser.newContext({viewport: {width: 412, height: 892}, hasTouch: true, isMobile: true, deviceScaleFactor: 3});
   const {page, problems} = await open(context, url);
   await waitScene(page, 0);
   assert.ok(await page.isVisible('text=Turn your phone'));
   await page.setViewportSize({width: 892, height: 412});
-  await page.waitForFunction(() => window.excavator.frames > 1 && document.getElementById('canvas').width > 800, null, {polling: 50});
+  // Sideways the game shows, drawn at two device pixels per page pixel, not three.
+  await page.waitForFunction(() => document.getElementById('canvas').width === 892 * 2, null, {polling: 50});
   assert.ok(!(await page.isVisible('text=Turn your phone')));
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('the position comes from the browser once the consent flow asks, and outside the EU consent is stored', async () => {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}, geolocation: {latitude: 40.7, longitude: -74.0},
+    permissions: ['geolocation']});
+  const {page, problems} = await open(context, url + '?trace');
+  await waitLine(page, /log Location: 40\.7 -74 /);
+  await waitLine(page, /setting TC_Consent 1/);
   assert.deepStrictEqual(problems, []);
   await context.close();
 });

@@ -12,10 +12,17 @@ const TYPES = {
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
+// `replaced` maps a file name to the text served instead (a stand-in for a newer build).
 function serve() {
+  const replaced = new Map();
   return new Promise((resolve) => {
     const server = http.createServer((req, res) => {
       const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+      if (replaced.has(name)) {
+        res.writeHead(200, {'Content-Type': TYPES[path.extname(name)] || 'text/plain', 'Cache-Control': 'no-cache'});
+        res.end(replaced.get(name));
+        return;
+      }
       const file = path.join(SITE, path.normalize(name));
       if (!file.startsWith(SITE + path.sep) || !fs.existsSync(file)) {
         res.writeHead(404);
@@ -25,7 +32,7 @@ function serve() {
       res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'});
       fs.createReadStream(file).pipe(res);
     });
-    server.listen(0, '127.0.0.1', () => resolve({server, url: `http://127.0.0.1:${server.address().port}/`}));
+    server.listen(0, '127.0.0.1', () => resolve({server, replaced, url: `http://127.0.0.1:${server.address().port}/`}));
   });
 }
 
