@@ -7,6 +7,7 @@
 
 #include "app/script.h"
 #include "app/session.h"
+#include "shipped_game.h"
 #include "game/core/GameManager.h"
 #include "platform/ui.h"
 
@@ -51,12 +52,8 @@ TEST(BucketFeedback, AMissSaysWhyAndLosesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    game::GameManager::resetForTests();
-    app::Options o;
-    o.headless = true;
-    o.dataDir = (std::filesystem::temp_directory_path() / "excavator-bucket-feedback").string();
-    app::Session s(o);
-    s.engine().log.quiet = true;
+    testgame::ShippedGame g("excavator-bucket-feedback");
+    app::Session& s = g.session;
     ASSERT_TRUE(s.start());
     app::Script script;
     std::string err;
@@ -77,13 +74,8 @@ namespace {
 
 // The bucket slider's marks sit where the bucket rules start scooping (below 20) and tipping (above 60).
 TEST(BucketFeedback, BucketSliderMarksSitAtTheThresholds) {
-  game::GameManager::resetForTests();
-  app::Options o;
-  o.headless = true;
-  o.level = 1;
-  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-bucket-feedback").string();
-  app::Session s(o);
-  s.engine().log.quiet = true;
+  testgame::ShippedGame g("excavator-bucket-feedback", 1);
+  app::Session& s = g.session;
   ASSERT_TRUE(s.start());
   s.engine().loadScene(2);
   s.step(1.0 / 60);

@@ -9,6 +9,7 @@
 
 #include "app/autoplay.h"
 #include "app/session.h"
+#include "shipped_game.h"
 #include "game/core/GameManager.h"
 #include "game/excavator/PileHeap.h"
 #include "game/excavator/TruckLoad.h"
@@ -46,12 +47,8 @@ class MachineRuns : public ::testing::TestWithParam<int> {};
 
 TEST_P(MachineRuns, WhatThePlayerSeesAlongTheRun) {
   const int level = GetParam();
-  game::GameManager::resetForTests();
-  app::Options o;
-  o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-machine-runs").string();
-  app::Session s(o);
-  s.engine().log.quiet = true;
+  testgame::ShippedGame g("excavator-machine-runs");
+  app::Session& s = g.session;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
   app::Autoplayer a(s, {level});
@@ -135,23 +132,14 @@ namespace {
 // Opening the arm panel brings the arm view; the camera button still cycles the views
 // (and the arm view steps aside for them) until the panel opens again.
 TEST(ArmView, OpensWithThePanelAndGivesWayToTheCameraButton) {
-  game::GameManager::resetForTests();
+  testgame::ShippedGame g("excavator-machine-runs");
+  ASSERT_TRUE(g.session.start());
   game::GameManager::Instance().CurrentLevel = 1;
-  app::Options o;
-  o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-machine-runs").string();
-  app::Session s(o);
-  s.engine().log.quiet = true;
-  ASSERT_TRUE(s.start());
-  eng::Engine& e = s.engine();
+  eng::Engine& e = g.engine();
   e.loadScene(2);
-  auto frames = [&](int n) {
-    for (int i = 0; i < n; ++i) s.step(1.0 / 60);
-  };
+  auto frames = [&](int n) { g.frames(n); };
   frames(3);
-  GameObject* d0 = e.find("D0");
-  ASSERT_NE(d0, nullptr);
-  e.find("Crane")->getComponent<eng::Rigidbody>()->teleport(d0->position(), d0->rotation());
+  g.parkAt("D0");
   frames(20);
   auto shown = [&] { return eng::Camera::main(e)->gameObject().name(); };
   const std::string driving = shown();
@@ -193,25 +181,17 @@ namespace {
 // Lowered onto the sand pile, the bucket picks where its shell meets the heap's surface:
 // it neither sinks into the heap nor scoops from the air above it.
 TEST(Piles, TheBucketMeetsTheHeapAtItsSurface) {
-  game::GameManager::resetForTests();
+  testgame::ShippedGame g("excavator-machine-runs");
+  ASSERT_TRUE(g.session.start());
   game::GameManager::Instance().CurrentLevel = 1;
-  app::Options o;
-  o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-machine-runs").string();
-  app::Session s(o);
-  s.engine().log.quiet = true;
-  ASSERT_TRUE(s.start());
-  eng::Engine& e = s.engine();
+  eng::Engine& e = g.engine();
   e.loadScene(2);
-  auto frames = [&](int n) {
-    for (int i = 0; i < n; ++i) s.step(1.0 / 60);
-  };
+  auto frames = [&](int n) { g.frames(n); };
   frames(3);
-  GameObject* d0 = e.find("D0");
-  e.find("Crane")->getComponent<eng::Rigidbody>()->teleport(d0->position(), d0->rotation());
+  g.parkAt("D0");
   frames(20);
   e.ui->click(*e.find("Exacavator"));
-  auto slider = [&](const char* n) { return e.find(n)->getComponent<eng::Slider>(); };
+  auto slider = [&](const char* n) { return g.slider(n); };
   slider("SliderToolBase")->setValue(0);
   slider("SliderToolTop")->setValue(0);
   slider("SliderToolMiddle")->setValue(35);

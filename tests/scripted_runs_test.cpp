@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "app/autoplay.h"
 #include "app/session.h"
@@ -64,20 +65,28 @@ TEST(KeyboardRun, LevelOneWinsByFollowingThePrompts) {
 // The other levels the same way: keys only, steering by the marker's direction as the minimap
 // shows it, waiting on the top bar's prompts rather than on times, so a retuned machine or a
 // moved target still finishes. Each script ends on the level-complete (or, in level 8, the
-// final) dialog.
-class KeyboardLevel : public ::testing::TestWithParam<int> {};
+// final) dialog. Several frame rates, as a person's own stopping points differ a little from
+// run to run: a level that only one exact approach can finish fails here.
+class KeyboardLevel : public ::testing::TestWithParam<std::tuple<int, double>> {};
 
 TEST_P(KeyboardLevel, WinsByFollowingThePrompts) {
+  const auto [level, fps] = GetParam();
   game::GameManager::resetForTests();
-  app::Session s(headless("level" + std::to_string(GetParam()) + "_keyboard.script"));
+  app::Options o = headless("level" + std::to_string(level) + "_keyboard.script");
+  o.fps = fps;
+  app::Session s(o);
   s.engine().log.quiet = true;
   ASSERT_TRUE(s.start());
   EXPECT_EQ(s.runHeadless(), 0);
   EXPECT_EQ(game::GameManager::Instance().GameStatus, "win");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, KeyboardLevel, ::testing::Values(2, 3, 4, 5, 6, 7, 8),
-                         [](const auto& p) { return "level" + std::to_string(p.param); });
+INSTANTIATE_TEST_SUITE_P(Levels, KeyboardLevel,
+                         ::testing::Combine(::testing::Values(2, 3, 4, 5, 6, 7, 8), ::testing::Values(30.0, 60.0, 144.0)),
+                         [](const auto& p) {
+                           return "level" + std::to_string(std::get<0>(p.param)) + "_" +
+                                  std::to_string(static_cast<int>(std::get<1>(p.param))) + "fps";
+                         });
 
 // Par times and countdowns come from the built-in player's times with a margin (see the level
 // table in assets/scenes/gameplay.json): it must beat every par, and leave a person at least

@@ -115,8 +115,11 @@ bool registerBuiltins() {
                        eng::Vec3 to = t->position() - v->gameObject().position();
                        to = glm::inverse(v->gameObject().rotation()) * to;
                        const float bearing = glm::degrees(std::atan2(to.x, to.z));  // positive: to the right
-                       const bool pivot = v->kind == eng::DriveKind::Tracked && std::abs(bearing) > 30;
-                       keys(!pivot, bearing < -4, bearing > 4);
+                       // Line up on the marker from afar and keep the line for the last metres:
+                       // close in, it swings across the view with every metre.
+                       const float dead = glm::length(glm::vec2(to.x, to.z)) < 4 ? 20.0f : 3.0f;
+                       const bool pivot = v->kind == eng::DriveKind::Tracked && std::abs(bearing) > 20;
+                       keys(!pivot, bearing < -dead, bearing > dead);
                        return false;
                      };
                      r.timeout = 120;

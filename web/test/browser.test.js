@@ -315,3 +315,13 @@ test('a phone held upright is asked to turn', async () => {
   assert.deepStrictEqual(problems, []);
   await context.close();
 });
+
+test('the position comes from the browser once the consent flow asks, and outside the EU consent is stored', async () => {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}, geolocation: {latitude: 40.7, longitude: -74.0},
+    permissions: ['geolocation']});
+  const {page, problems} = await open(context, url + '?trace');
+  await waitLine(page, /log Location: 40\.7 -74 /);
+  await waitLine(page, /setting TC_Consent 1/);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});

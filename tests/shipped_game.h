@@ -1,0 +1,49 @@
+#pragma once
+// The shipped game, headless, in a data folder of the test's own, stepped at 60 frames a
+// second: for tests that play the real scenes through the player's buttons and sliders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/session.h"
+#include "game/core/GameManager.h"
+#include "platform/engine.h"
+#include "platform/packages.h"
+#include "platform/ui.h"
+
+namespace testgame {
+
+class ShippedGame {
+ public:
+  // `folder` names the data folder under the system's temporary folder.
+  explicit ShippedGame(const std::string& folder, int level = 0) : session(options(folder, level)) {
+    session.engine().log.quiet = true;
+  }
+
+  app::Session session;
+
+  eng::Engine& engine() { return session.engine(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) session.step(1.0 / 60);
+  }
+  eng::Slider* slider(const char* name) { return engine().find(name)->getComponent<eng::Slider>(); }
+  // Sets the excavator down at a marker's pose, as if it had been driven there.
+  void parkAt(const char* marker) {
+    eng::GameObject* m = engine().find(marker);
+    ASSERT_NE(m, nullptr) << marker;
+    engine().find("Crane")->getComponent<eng::Rigidbody>()->teleport(m->position(), m->rotation());
+  }
+
+ private:
+  static app::Options options(const std::string& folder, int level) {
+    game::GameManager::resetForTests();
+    app::Options o;
+    o.headless = true;
+    if (level > 0) o.level = level;
+    o.dataDir = (std::filesystem::temp_directory_path() / folder).string();
+    return o;
+  }
+};
+
+}  // namespace testgame
