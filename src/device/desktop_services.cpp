@@ -239,11 +239,10 @@ std::string DesktopServices::captureScreenshot(std::string_view fileName, int fa
   return path;
 }
 
-void DesktopServices::analyticsEvent(std::string_view name, const AnalyticsTable& table) {
-  // Never queued: an event recorded while offline is dropped here too.
-  if (reachability() == Reachability::NotReachable) return;
+bool appendAnalyticsLine(const std::string& dataDir, std::string_view name, const AnalyticsTable& table,
+                         std::string& why) {
   std::error_code ec;
-  fs::create_directories(config_.dataDir, ec);
+  fs::create_directories(dataDir, ec);
   nlohmann::json j;
   j["time"] = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   j["event"] = std::string(name);
@@ -252,14 +251,22 @@ void DesktopServices::analyticsEvent(std::string_view name, const AnalyticsTable
     for (auto& [k, v] : table) t[k] = v;
     j["table"] = std::move(t);
   }
-  const std::string file = (fs::path(config_.dataDir) / "analytics.jsonl").string();
+  const std::string file = (fs::path(dataDir) / "analytics.jsonl").string();
   // Two generations at most: the file in use and the one before it.
   struct stat st {};
   if (::lstat(file.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_size) >= kAnalyticsFileBytes)
     ::rename(file.c_str(), (file + ".1").c_str());
+  if (appendToFile(file, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0600, why))
+    return true;
+  why = "cannot append to " + file + ": it " + why;
+  return false;
+}
+
+void DesktopServices::analyticsEvent(std::string_view name, const AnalyticsTable& table) {
+  // Never queued: an event recorded while offline is dropped here too.
+  if (reachability() == Reachability::NotReachable) return;
   std::string why;
-  if (!appendToFile(file, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0600, why))
-    report("analytics: cannot append to " + file + ": it " + why);
+  if (!appendAnalyticsLine(config_.dataDir, name, table, why)) report("analytics: " + why);
 }
 
 void DesktopServices::nativeCall(std::string_view className, std::string_view method, const std::vector<std::string>& args) {

@@ -30,6 +30,10 @@ bool urlAllowed(std::string_view url);
 std::string sanitizeFileName(std::string_view name);
 // analytics.jsonl is started afresh (the old one kept as analytics.jsonl.1) past this size.
 inline constexpr unsigned long long kAnalyticsFileBytes = 64u << 10;
+// Appends one event as a JSON line to `dataDir`/analytics.jsonl, keeping two generations
+// of at most kAnalyticsFileBytes each. False with `why` set when the file cannot be written.
+bool appendAnalyticsLine(const std::string& dataDir, std::string_view name, const AnalyticsTable& table,
+                         std::string& why);
 
 class DesktopServices : public Services {
  public:

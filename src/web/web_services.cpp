@@ -2,12 +2,9 @@
 
 #include <emscripten.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "device/country.h"
 #include "device/desktop_services.h"
@@ -94,22 +91,10 @@ std::string WebServices::captureScreenshot(std::string_view fileName, int factor
 }
 
 void WebServices::analyticsEvent(std::string_view name, const dev::AnalyticsTable& table) {
-  // As on the desktop: dropped while offline, never queued, one JSON line per event.
+  // As on the desktop: dropped while offline, never queued, bounded in size.
   if (reachability() == dev::Reachability::NotReachable) return;
-  std::error_code ec;
-  fs::create_directories(dataDir_, ec);
-  nlohmann::json j;
-  j["time"] = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  j["event"] = std::string(name);
-  if (!table.empty()) {
-    nlohmann::json t = nlohmann::json::object();
-    for (auto& [k, v] : table) t[k] = v;
-    j["table"] = std::move(t);
-  }
-  const std::string file = (fs::path(dataDir_) / "analytics.jsonl").string();
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  if (!out) report("analytics: cannot append to " + file);
+  std::string why;
+  if (!dev::appendAnalyticsLine(dataDir_, name, table, why)) report("analytics: " + why);
 }
 
 bool WebServices::locationEnabledByUser() { return exc_web_geolocation_available() != 0; }
