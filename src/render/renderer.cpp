@@ -141,8 +141,9 @@ bool Renderer::Impl::initGl(std::string& error) {
   glGenTextures(1, &g.textures);
   glBindTexture(GL_TEXTURE_2D_ARRAY, g.textures);
   const int layers = textureLayerCount();
-  // sRGB storage: the sampler hands the shader linear values, filtered correctly.
-  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_SRGB8_ALPHA8, kTextureSize, kTextureSize, layers);
+  // Stored as encoded: the mesh shader multiplies encoded texels by encoded light, so
+  // the sampler has nothing to decode.
+  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_RGBA8, kTextureSize, kTextureSize, layers);
   const auto pixels = texturesReady.get();
   for (int l = 0; l < layers; ++l)
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(l)].data());
@@ -532,8 +533,7 @@ void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& 
   ambientOf(env, sky, ground);
   glUniform3fv(m.ambient, 1, glm::value_ptr(sky));
   glUniform3fv(m.groundAmbient, 1, glm::value_ptr(ground));
-  const Vec3 fc = linear(env.fogColor);
-  glUniform3fv(m.fogColor, 1, glm::value_ptr(fc));
+  glUniform3f(m.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
   glUniform3f(m.fog, env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f);
   glUniform3fv(m.camPos, 1, glm::value_ptr(camPos));
   glUniformMatrix4fv(m.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP));

@@ -24,14 +24,22 @@ uniform vec3 uGroundAmbient;  // bounced up from the ground
 uniform vec3 uFog;       // start, end, on
 uniform vec3 uCamPos;
 out vec2 vUv;
-out vec3 vAmb;           // colour lit by ambient and emission
-out vec4 vSun;           // colour lit by the unshadowed sun; w: fog amount
+out vec4 vShade;         // encoded colour in shadow (ambient and emission); w: fog amount
+out vec3 vLit;           // encoded colour in full sun
 out vec3 vLight;         // shadow map position
 flat out vec2 vFlat;     // texture layer, alpha: one per instance, never interpolated
 // Lighting is per vertex: faces are flat or gently curved, so this is close to
 // per-pixel and keeps the software rasteriser fast. Only the shadow is per pixel.
-// Colours arrive linear (the renderer decodes the scene's sRGB values); the fragment
-// shader encodes the result.
+// Colours arrive linear (the renderer decodes the scene's sRGB values) and light adds
+// up in linear values here; what leaves is encoded. Encoding a product is the product
+// of the encoded factors, so the fragment shader multiplies the stored (encoded) texel
+// by the encoded light and never decodes or encodes per pixel.
+// Linear to sRGB: a least-squares fit on square roots, within 2% of the curve and
+// cheaper than pow().
+vec3 encode(vec3 c) {
+  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+  return 0.683285 * s1 + 0.654408 * s2 - 0.309653 * s3 - 0.028117 * c;
+}
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
@@ -46,9 +54,11 @@ void main() {
   float emission = iParams.y;
   // Sky above, ground below: faces turned away from the sun still read by their heading.
   vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
-  vAmb = iColor.rgb * mix(ambient, vec3(1.0), emission);
+  vec3 amb = iColor.rgb * mix(ambient, vec3(1.0), emission);
+  vec3 sun = iColor.rgb * uSunColor * ndl * (1.0 - emission);
   float fog = uFog.z * clamp((length(toCam) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  vSun = vec4(iColor.rgb * uSunColor * ndl * (1.0 - emission), fog);
+  vShade = vec4(encode(amb), fog);
+  vLit = encode(amb + sun);
   vUv = aUv * iUvST.xy + iUvST.zw;
   vec4 l = uLightVP * w;
   vLight = l.xyz * 0.5 + 0.5;
@@ -65,19 +75,13 @@ precision mediump sampler2DArray;
 precision mediump sampler2DShadow;
 uniform sampler2DArray uTex;
 uniform sampler2DShadow uShadow;
-uniform vec3 uFogColor;
+uniform vec3 uFogColor;  // as the scene gives it (encoded)
 in vec2 vUv;
-in vec3 vAmb;
-in vec4 vSun;
+in vec4 vShade;
+in vec3 vLit;
 in vec3 vLight;
 flat in vec2 vFlat;
 out vec4 fragColor;
-// Linear to sRGB: a least-squares fit on square roots, within 2% of the curve and far
-// cheaper than pow() on the software rasteriser.
-vec3 encode(vec3 c) {
-  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
-  return 0.683285 * s1 + 0.654408 * s2 - 0.309653 * s3 - 0.028117 * c;
-}
 void main() {
 #if TEXTURED
   vec4 tex = texture(uTex, vec3(vUv, vFlat.x));
@@ -88,12 +92,11 @@ void main() {
   // One compare with linear filtering: the sampler blends the four nearest results,
   // a soft edge without stair steps for the price of one lookup.
   float ref = min(vLight.z - 0.0015, 1.0);
-  float sh = texture(uShadow, vec3(vLight.xy, ref));
+  vec3 light = mix(vShade.rgb, vLit, texture(uShadow, vec3(vLight.xy, ref)));
 #else
-  float sh = 1.0;
+  vec3 light = vLit;
 #endif
-  vec3 lit = tex.rgb * (vAmb + vSun.rgb * sh);
-  fragColor = vec4(encode(clamp(mix(lit, uFogColor, vSun.w), 0.0, 1.0)), tex.a * vFlat.y);
+  fragColor = vec4(mix(min(tex.rgb * light, 1.0), uFogColor, vShade.w), tex.a * vFlat.y);
 }
 )";
 
