@@ -434,6 +434,21 @@ def truck():
     ]))
 
 
+def still_truck():
+    """The truck as backdrop: its look and rams only, bed loaded, nothing that drives."""
+    o = strip(truck(), "", keep=("MeshRenderer", "HydraulicRam"))
+    o["name"] = "StillTruck"
+    o["children"] = [c for c in o["children"] if c["name"] == "Chassis"]
+
+    def load(node):
+        if node["name"] == "LoadSand":
+            node.pop("active", None)
+        for c in node.get("children", []):
+            load(c)
+    load(o)
+    return o
+
+
 # ---- levels --------------------------------------------------------------------------
 # Reach of the arm from the excavator's centre when the bucket works at ground
 # height straight ahead; the autoplay tests check it against the real arm.
@@ -1128,6 +1143,7 @@ if __name__ == "__main__":
     for k in range(len(LIVERIES)):
         write("excavator_show_%d" % k, showroom_excavator(k))
     write("truck", truck())
+    write("truck_still", still_truck())
     write("gameplay_rig", rig())
     for n in range(1, 9):
         lvl = level(n)
