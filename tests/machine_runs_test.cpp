@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "app/autoplay.h"
 #include "app/session.h"
@@ -210,6 +211,38 @@ TEST(Piles, TheBucketMeetsTheHeapAtItsSurface) {
   ASSERT_GT(shellBottom, 0.0f) << "the bucket never picked";
   EXPECT_GT(shellBottom, top - 0.15f) << "sank into the heap";
   EXPECT_LT(shellBottom, top + 0.2f) << "picked from the air";
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's backdrop shows the levels' excavator and truck, standing still: nothing of
+// theirs drives, falls, films or answers to the player's tag.
+TEST(MenuBackdrop, ShowsTheLevelsModelsWithoutTheirBehaviour) {
+  testgame::ShippedGame g("excavator-menu-backdrop");
+  ASSERT_TRUE(g.session.start());
+  g.frames(3);
+  eng::Engine& e = g.engine();
+  std::vector<eng::Camera*> cameras;
+  e.findObjectsOfType(cameras);
+  EXPECT_EQ(cameras.size(), 1u);
+  std::vector<eng::Rigidbody*> bodies;
+  e.findObjectsOfType(bodies);
+  EXPECT_TRUE(bodies.empty());
+  std::vector<eng::VehicleController*> drives;
+  e.findObjectsOfType(drives);
+  EXPECT_TRUE(drives.empty());
+  EXPECT_EQ(e.findWithTag("Player"), nullptr);
+
+  GameObject* excavator = e.find("ParkedExcavator");
+  GameObject* truck = e.find("ParkedTruck");
+  ASSERT_NE(excavator, nullptr);
+  ASSERT_NE(truck, nullptr);
+  EXPECT_NE(excavator->findChild("Chassis/ArmMount/ToolBase/BaseFrame/BoomRam"), nullptr);
+  GameObject* load = truck->findChild("Chassis/BedPivot/LoadSand");
+  ASSERT_NE(load, nullptr);
+  EXPECT_TRUE(load->activeInHierarchy());
 }
 
 }  // namespace
