@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the scene loader and --check with libFuzzer (clang 14, ASan + UBSan).
 #   bash scripts/fuzz.sh [SECONDS] [JOBS]     (default 60 seconds, 1 job)
-# Seeds are tests/fuzz/corpus (committed: the shipped scenes and inputs that once
-# crashed); what the fuzzer finds on the way goes to build-fuzz/corpus. A crash
+# Seeds are the game's own scenes (assets/scenes, read as they are now) and
+# tests/fuzz/corpus (committed: inputs that once crashed or hung); what the fuzzer finds on the way goes to build-fuzz/corpus. A crash
 # leaves its input as build-fuzz/crash-* and fails the run. The timeout is wide
 # because a scene that reaches the loader's object limit takes seconds under ASan.
 set -euo pipefail
@@ -19,4 +19,4 @@ parallel=()
 if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs"); fi
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ./scene_fuzz -max_total_time="$seconds" "${parallel[@]}" -timeout=25 -rss_limit_mb=2048 \
-  -max_len=65536 -print_final_stats=1 corpus ../tests/fuzz/corpus
+  -max_len=65536 -print_final_stats=1 corpus ../assets/scenes ../tests/fuzz/corpus
