@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "run_binary.h"
 #include "app/script.h"
 #include "device/safe_files.h"
 #include "engine_world.h"
@@ -63,17 +64,7 @@ TEST_F(World, ScenesAndScriptsMustBeRegularFilesOfBoundedSize) {
   EXPECT_EQ(dev::readRegularFile((dir / "none").string(), 10, text, why), dev::ReadStatus::Missing);
 }
 
-std::string runBinary(const std::string& args, int& code) {
-  std::string out;
-  FILE* p = ::popen((std::string(EXC_BINARY) + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int st = ::pclose(p);
-  code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
+using testgame::runBinary;
 
 TEST_F(World, CheckAndScriptOptionsRefuseWhatIsNotAFile) {
   makeOdd("folder", dir / "scenes");

@@ -134,14 +134,9 @@ namespace {
 // (and the arm view steps aside for them) until the panel opens again.
 TEST(ArmView, OpensWithThePanelAndGivesWayToTheCameraButton) {
   testgame::ShippedGame g("excavator-machine-runs");
-  ASSERT_TRUE(g.session.start());
-  game::GameManager::Instance().CurrentLevel = 1;
+  ASSERT_TRUE(g.startAtFirstTarget(1));
   eng::Engine& e = g.engine();
-  e.loadScene(2);
   auto frames = [&](int n) { g.frames(n); };
-  frames(3);
-  g.parkAt("D0");
-  frames(20);
   auto shown = [&] { return eng::Camera::main(e)->gameObject().name(); };
   const std::string driving = shown();
   EXPECT_NE(driving, "WorkCamera");
@@ -183,14 +178,9 @@ namespace {
 // it neither sinks into the heap nor scoops from the air above it.
 TEST(Piles, TheBucketMeetsTheHeapAtItsSurface) {
   testgame::ShippedGame g("excavator-machine-runs");
-  ASSERT_TRUE(g.session.start());
-  game::GameManager::Instance().CurrentLevel = 1;
+  ASSERT_TRUE(g.startAtFirstTarget(1));
   eng::Engine& e = g.engine();
-  e.loadScene(2);
   auto frames = [&](int n) { g.frames(n); };
-  frames(3);
-  g.parkAt("D0");
-  frames(20);
   e.ui->click(*e.find("Exacavator"));
   auto slider = [&](const char* n) { return g.slider(n); };
   slider("SliderToolBase")->setValue(0);

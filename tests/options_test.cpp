@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "run_binary.h"
 #include "app/options.h"
 
 namespace {
@@ -101,15 +102,9 @@ TEST(Options, GoodNumbersArriveAsGiven) {
 TEST(Options, TheProgramRefusesABadNumberWithExitCodeTwo) {
   for (const char* args : {"--headless --fps inf", "--headless --seconds nan", "--headless --scene 4294967298"}) {
     SCOPED_TRACE(args);
-    const std::string cmd = std::string(EXC_BINARY) + " " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[512] = {};
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
-    const int st = ::pclose(p);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 2);
-    const std::string out(buf, n);
+    int code = -1;
+    const std::string out = testgame::runBinary(args, code);
+    EXPECT_EQ(code, 2);
     const std::string option = std::string(args).substr(11, std::string(args).find(' ', 11) - 11);
     EXPECT_NE(out.find("excavator: " + option + " takes"), std::string::npos) << out;
   }

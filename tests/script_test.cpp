@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "run_binary.h"
 #include "app/session.h"
 #include "engine_world.h"
 #include "platform/ui.h"
@@ -132,17 +133,7 @@ TEST_F(Trace, ASceneThatCannotLoadMidRunFailsTheRun) {
   EXPECT_TRUE(s.engine().sceneLoadFailed());
 }
 
-std::string runBinary(const std::string& args, int& code) {
-  std::string out;
-  FILE* p = ::popen((std::string(EXC_BINARY) + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int st = ::pclose(p);
-  code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
+using testgame::runBinary;
 
 TEST_F(World, TheBinaryReplaysAScriptDeterministically) {
   const std::string script = write("run.txt", "0 key down w\n0.25 key up w\n0.5 quit\n");

@@ -28,6 +28,16 @@ class ShippedGame {
     for (int i = 0; i < n; ++i) session.step(1.0 / 60);
   }
   eng::Slider* slider(const char* name) { return engine().find(name)->getComponent<eng::Slider>(); }
+  // Starts `level` with the excavator set down at its first target, settled.
+  bool startAtFirstTarget(int level) {
+    if (!session.start()) return false;
+    game::GameManager::Instance().CurrentLevel = level;
+    engine().loadScene(2);
+    frames(3);
+    parkAt("D0");
+    frames(20);
+    return true;
+  }
   // Sets the excavator down at a marker's pose, as if it had been driven there.
   void parkAt(const char* marker) {
     eng::GameObject* m = engine().find(marker);
