@@ -90,6 +90,25 @@ TEST_F(SceneFile, AGoodSceneLoadsEveryKindOfField) {
   EXPECT_EQ(inner->findChild("Lid")->getComponent<Recorder>()->other.get(), inner);
 }
 
+// Each prefab file is read once and shared by its instances, also by those inside
+// other prefabs: every instance must still come out whole.
+TEST_F(SceneFile, EveryInstanceOfASharedPrefabIsWhole) {
+  write("prefabs/pallet.json", R"({"name": "Pallet", "children": [{"prefab": "crate"}, {"prefab": "crate", "name": "Crate"}]})");
+  auto errs = load(R"({"objects": [{"prefab": "pallet"}, {"prefab": "crate"}, {"prefab": "pallet"}]})");
+  for (auto& x : errs) ADD_FAILURE() << x.text();
+  std::vector<Recorder*> all;
+  e.findObjectsOfType(all);
+  int crates = 0;
+  for (Recorder* r : all) {
+    if (r->label != "crate") continue;
+    ++crates;
+    GameObject* lid = r->gameObject().findChild("Lid");
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(lid->getComponent<Recorder>()->other.get(), &r->gameObject());
+  }
+  EXPECT_EQ(crates, 5);
+}
+
 TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
   const std::string nested70 = R"({"objects": [)" + nestedChildren(70, "") + "]}";
   const std::string deepInstance = R"({"objects": [)" + nestedChildren(30, R"({"prefab": "deep"})") + "]}";

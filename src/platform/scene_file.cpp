@@ -1,6 +1,7 @@
 #include "platform/scene_file.h"
 
 #include <cctype>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,8 @@ void Codec<Color>::load(Color& o, const json& j, LoadContext& c, const std::stri
 void loadFields(void* obj, const FieldTable& table, const json& j, LoadContext& ctx, const std::string& path,
                 std::string_view what, const std::vector<std::string>& skip) {
   if (!j.is_object()) return ctx.error(path, "expected an object (" + std::string(what) + "), found " + jsonTypeName(j));
+  std::string fieldPath = path + "/";  // one buffer for every field's path
+  const size_t stem = fieldPath.size();
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     if (key.rfind("__", 0) == 0) continue;  // annotations added by the parser
@@ -89,7 +92,9 @@ void loadFields(void* obj, const FieldTable& table, const json& j, LoadContext& 
                                       (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
       continue;
     }
-    f->load(obj, it.value(), ctx, path + "/" + key);
+    fieldPath.resize(stem);
+    fieldPath += key;
+    f->load(obj, it.value(), ctx, fieldPath);
   }
 }
 
@@ -299,17 +304,52 @@ json* childByPath(json& node, std::string_view path) {
   return cur;
 }
 
+// Every "prefab" name written anywhere in `j`, once per mention. A stray key of that
+// name counts too: counting too many only costs a copy, counting too few a second read.
+void prefabMentions(const json& j, std::vector<std::string>& out) {
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "prefab" && it->is_string()) out.push_back(it->get<std::string>());
+      prefabMentions(*it, out);
+    }
+  } else if (j.is_array()) {
+    for (auto& c : j) prefabMentions(c, out);
+  }
+}
+
 struct Parser {
   std::string assetDir;
   std::vector<LoadError>& errors;
   std::vector<std::string> prefabStack;
-  // Each prefab file is read once per parse, however many instances it has.
-  std::map<std::string, json> prefabs;
+  // Each prefab file is read once per parse, however many instances it has; the
+  // last instance expected takes the tree itself instead of a copy.
+  struct Cached {
+    json tree;
+    std::vector<std::string> mentions;  // prefabs its tree instantiates
+  };
+  std::map<std::string, Cached> prefabs;
+  std::unordered_map<std::string, int> instancesLeft;  // by prefab name
+  std::unordered_map<std::string, std::string> fileOf;  // prefab name -> file
+  // The files "__file" notes refer to, by number (a deque: references stay valid).
+  std::deque<std::string> files;
+  std::unordered_map<std::string, size_t> fileNumbers;
   size_t objects = 0;
+
+  size_t fileNumber(const std::string& file) {
+    auto [it, added] = fileNumbers.emplace(file, files.size());
+    if (added) files.push_back(file);
+    return it->second;
+  }
+  void expect(const json& j) {
+    std::vector<std::string> names;
+    prefabMentions(j, names);
+    for (auto& n : names) ++instancesLeft[n];
+  }
 
   // Annotates every node with where it came from and expands prefab instances in place.
   // `depth` counts objects from the scene's roots, through prefabs: 1 for a root.
-  void expand(json& node, const std::string& file, const std::string& path, int depth) {
+  void expand(json& node, size_t fileNo, const std::string& path, int depth) {
+    const std::string& file = files[fileNo];
     if (!node.is_object()) {
       errors.push_back({file, path, "expected an object definition, found " + jsonTypeName(node)});
       return;
@@ -333,13 +373,14 @@ struct Parser {
       if (!known) errors.push_back({file, path + "/" + it.key(), "unknown key \"" + printable(it.key()) + "\" in an object definition"});
     }
     {
-      node["__file"] = file;
+      node["__file"] = fileNo;
       node["__path"] = path;
-      if (node.contains("components") && node["components"].is_array())
-        for (size_t i = 0; i < node["components"].size(); ++i)
-          if (node["components"][i].is_object()) {
-            node["components"][i]["__file"] = file;
-            node["components"][i]["__path"] = path + "/components/" + std::to_string(i);
+      auto comps = node.find("components");
+      if (comps != node.end() && comps->is_array())
+        for (size_t i = 0; i < comps->size(); ++i)
+          if (json& c = (*comps)[i]; c.is_object()) {
+            c["__file"] = fileNo;
+            c["__path"] = path + "/components/" + std::to_string(i);
           }
     }
     if (node.contains("prefab")) {
@@ -355,7 +396,7 @@ struct Parser {
           return;
         }
         for (size_t i = 0; i < node["children"].size(); ++i)
-          expand(node["children"][i], file, path + "/children/" + std::to_string(i), depth + 1);
+          expand(node["children"][i], fileNo, path + "/children/" + std::to_string(i), depth + 1);
       }
       if (node.contains("overrides") && node["overrides"].is_object())
         for (auto it = node["overrides"].begin(); it != node["overrides"].end(); ++it)
@@ -365,7 +406,7 @@ struct Parser {
               continue;
             }
             const int below = 1 + static_cast<int>(std::count(it.key().begin(), it.key().end(), '/'));
-            expand(it.value(), file, path + "/overrides/" + it.key(), depth + below);
+            expand(it.value(), fileNo, path + "/overrides/" + it.key(), depth + below);
           }
       if (!prefabNameAllowed(name)) {
         errors.push_back({file, path + "/prefab", "\"" + printable(name) + "\" is not a prefab name (letters, digits, _ - . and / between folder names; no \"..\")"});
@@ -375,7 +416,9 @@ struct Parser {
         errors.push_back({file, path + "/prefab", "prefab \"" + name + "\" contains itself"});
         return;
       }
-      const std::string pfile = prefabFile(assetDir, name);
+      auto known = fileOf.find(name);
+      if (known == fileOf.end()) known = fileOf.emplace(name, prefabFile(assetDir, name)).first;
+      const std::string pfile = known->second;
       auto cached = prefabs.find(pfile);
       if (cached == prefabs.end()) {
         json read;
@@ -387,11 +430,20 @@ struct Parser {
             errors.insert(errors.end(), readErrors.begin(), readErrors.end());  // the prefab file's own problem
           return;
         }
-        cached = prefabs.emplace(pfile, std::move(read)).first;
+        Cached c{std::move(read), {}};
+        prefabMentions(c.tree, c.mentions);
+        cached = prefabs.emplace(pfile, std::move(c)).first;
       }
-      json pre = cached->second;
+      for (auto& n : cached->second.mentions) ++instancesLeft[n];
+      json pre;
+      if (--instancesLeft[name] <= 0) {
+        pre = std::move(cached->second.tree);
+        prefabs.erase(cached);
+      } else {
+        pre = cached->second.tree;
+      }
       prefabStack.push_back(name);
-      expand(pre, pfile, "", depth);
+      expand(pre, fileNumber(pfile), "", depth);
       prefabStack.pop_back();
       if (!pre.is_object()) return;  // reported: nothing to merge the instance onto
       json over = std::move(node);
@@ -427,7 +479,7 @@ struct Parser {
         return;
       }
       for (size_t i = 0; i < node["children"].size(); ++i)
-        expand(node["children"][i], file, path + "/children/" + std::to_string(i), depth + 1);
+        expand(node["children"][i], fileNo, path + "/children/" + std::to_string(i), depth + 1);
     }
   }
 };
@@ -453,10 +505,13 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
     errors.push_back({file, "/name", "expected a text (the scene's name), found " + jsonTypeName(doc["name"])});
   Parser p{assetDir, errors, {}};
   json& objs = doc["objects"];
-  for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], file, "/objects/" + std::to_string(i), 1);
+  p.expect(objs);
+  const size_t self = p.fileNumber(file);
+  for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], self, "/objects/" + std::to_string(i), 1);
   if (errors.size() != before) return nullptr;
   auto def = std::make_unique<SceneDef>();
   def->file = file;
+  def->files.assign(p.files.begin(), p.files.end());
   def->name = doc.contains("name") ? doc["name"].get<std::string>() : std::string();
   def->objects = std::move(objs);
   return def;
@@ -466,15 +521,23 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
 
 namespace {
 
-// A note the parser left on a definition (a component may carry a stray one of its own).
-std::string note(const json& d, const char* key, const std::string& otherwise) {
-  auto it = d.find(key);
-  return it != d.end() && it->is_string() ? it->get<std::string>() : otherwise;
+// The path note the parser left on a definition.
+const std::string& pathNote(const json& d, const std::string& otherwise) {
+  auto it = d.find("__path");
+  return it != d.end() && it->is_string() ? it->get_ref<const std::string&>() : otherwise;
 }
 
 struct Builder {
   Engine& e;
+  const std::vector<std::string>& files;
   LoadContext ctx;
+  // The file note the parser left on a definition: a number into `files`.
+  const std::string& fileNote(const json& d, const std::string& otherwise) const {
+    auto it = d.find("__file");
+    if (it == d.end() || !it->is_number_unsigned()) return otherwise;
+    const auto n = it->get<size_t>();
+    return n < files.size() ? files[n] : otherwise;
+  }
   struct Pending {
     Component* comp;
     const json* def;
@@ -486,52 +549,71 @@ struct Builder {
 
   void object(const json& d, GameObject* parent) {
     if (!d.is_object()) return;  // reported by the parser
-    const std::string file = note(d, "__file", "");
-    const std::string path = note(d, "__path", "");
+    static const std::string none;
+    const std::string& file = fileNote(d, none);
+    const std::string& path = pathNote(d, none);
     ctx.file = file;
     auto err = [&](const std::string& key, const std::string& msg) { ctx.errors->push_back({file, path + key, msg}); };
-    std::string name = "GameObject";
-    if (d.contains("name")) {
-      if (d["name"].is_string()) name = d["name"].get<std::string>();
-      else err("/name", "expected a text, found " + jsonTypeName(d["name"]));
+    // One walk over the keys; they are then applied in a fixed order.
+    const json *name = nullptr, *tag = nullptr, *position = nullptr, *rotation = nullptr, *scale = nullptr,
+               *layer = nullptr, *components = nullptr, *active = nullptr, *children = nullptr;
+    bool prefabRoot = false;
+    for (auto it = d.begin(); it != d.end(); ++it) {
+      const std::string& k = it.key();
+      const json* v = &*it;
+      if (k == "name") name = v;
+      else if (k == "tag") tag = v;
+      else if (k == "position") position = v;
+      else if (k == "rotation") rotation = v;
+      else if (k == "scale") scale = v;
+      else if (k == "layer") layer = v;
+      else if (k == "components") components = v;
+      else if (k == "active") active = v;
+      else if (k == "children") children = v;
+      else if (k == "__prefabRoot") prefabRoot = true;
     }
-    GameObject& o = e.createObject(name, parent ? parent : rootParent);
+    std::string_view objName = "GameObject";
+    if (name) {
+      if (name->is_string()) objName = name->get_ref<const std::string&>();
+      else err("/name", "expected a text, found " + jsonTypeName(*name));
+    }
+    GameObject& o = e.createObject(objName, parent ? parent : rootParent);
     if (!parent) roots.push_back(&o);
     const ObjectId savedRoot = ctx.prefabRoot;
-    if (d.contains("__prefabRoot")) ctx.prefabRoot = o.id();
-    if (d.contains("tag")) {
-      if (d["tag"].is_string()) o.setTag(d["tag"].get<std::string>());
-      else err("/tag", "expected a text, found " + jsonTypeName(d["tag"]));
+    if (prefabRoot) ctx.prefabRoot = o.id();
+    if (tag) {
+      if (tag->is_string()) o.setTag(tag->get_ref<const std::string&>());
+      else err("/tag", "expected a text, found " + jsonTypeName(*tag));
     }
     Vec3 v;
-    if (d.contains("position")) {
+    if (position) {
       v = Vec3(0.0f);
-      Codec<Vec3>::load(v, d["position"], ctx, path + "/position");
+      Codec<Vec3>::load(v, *position, ctx, path + "/position");
       o.setLocalPosition(v);
     }
-    if (d.contains("rotation")) {
+    if (rotation) {
       v = Vec3(0.0f);
-      Codec<Vec3>::load(v, d["rotation"], ctx, path + "/rotation");
+      Codec<Vec3>::load(v, *rotation, ctx, path + "/rotation");
       o.setLocalEulerAngles(v);
     }
-    if (d.contains("scale")) {
+    if (scale) {
       v = Vec3(1.0f);
-      if (jsonIsFloat(d["scale"])) v = Vec3(static_cast<float>(d["scale"].get<double>()));
-      else Codec<Vec3>::load(v, d["scale"], ctx, path + "/scale");
+      if (jsonIsFloat(*scale)) v = Vec3(static_cast<float>(scale->get<double>()));
+      else Codec<Vec3>::load(v, *scale, ctx, path + "/scale");
       o.setLocalScale(v);
     }
-    if (d.contains("layer") && !d["layer"].is_string()) err("/layer", "expected a layer name (text)");
-    if (d.contains("components")) {
-      if (!d["components"].is_array()) err("/components", "expected an array of components");
+    if (layer && !layer->is_string()) err("/layer", "expected a layer name (text)");
+    if (components) {
+      if (!components->is_array()) err("/components", "expected an array of components");
       else
-        for (size_t i = 0; i < d["components"].size(); ++i) component(o, d["components"][i], path, i);
+        for (size_t i = 0; i < components->size(); ++i) component(o, (*components)[i], path, i);
     }
-    if (d.contains("active")) {
-      if (d["active"].is_boolean()) o.setActive(d["active"].get<bool>());
-      else err("/active", "expected true or false, found " + jsonTypeName(d["active"]));
+    if (active) {
+      if (active->is_boolean()) o.setActive(active->get<bool>());
+      else err("/active", "expected true or false, found " + jsonTypeName(*active));
     }
-    if (d.contains("children") && d["children"].is_array())
-      for (auto& c : d["children"]) object(c, &o);
+    if (children && children->is_array())
+      for (auto& c : *children) object(c, &o);
     ctx.prefabRoot = savedRoot;
   }
 
@@ -541,13 +623,17 @@ struct Builder {
                              "a component needs \"type\": the name of a component type; found " + jsonTypeName(c)});
       return;
     }
-    const std::string file = note(c, "__file", ctx.file);
-    const std::string path = note(c, "__path", objPath + "/components/" + std::to_string(index));
-    if (!c.contains("type") || !c["type"].is_string()) {
+    const std::string& file = fileNote(c, ctx.file);
+    std::string fallback;
+    auto noted = c.find("__path");
+    const std::string& path = noted != c.end() && noted->is_string() ? noted->get_ref<const std::string&>()
+                                                                     : (fallback = objPath + "/components/" + std::to_string(index));
+    auto typeIt = c.find("type");
+    if (typeIt == c.end() || !typeIt->is_string()) {
       ctx.errors->push_back({file, path, "a component needs \"type\": the name of a component type"});
       return;
     }
-    const std::string type = c["type"].get<std::string>();
+    const std::string& type = typeIt->get_ref<const std::string&>();
     const TypeInfo* t = Registry::get().find(type);
     if (!t) {
       ctx.errors->push_back({file, path + "/type", "unknown component type \"" + type + "\""});
@@ -560,13 +646,15 @@ struct Builder {
   void fields() {
     for (auto& [comp, c, root] : pending) {
       ctx.prefabRoot = root;
-      ctx.file = note(*c, "__file", "");
-      const std::string path = note(*c, "__path", "");
+      static const std::string none;
+      ctx.file = fileNote(*c, none);
+      const std::string& path = pathNote(*c, none);
       if (c->contains("enabled")) {
         if ((*c)["enabled"].is_boolean()) comp->setEnabled((*c)["enabled"].get<bool>());
         else ctx.error(path + "/enabled", "expected true or false");
       }
-      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, {"type", "enabled", "comment"});
+      static const std::vector<std::string> skip{"type", "enabled", "comment"};
+      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, skip);
     }
   }
 
@@ -601,7 +689,7 @@ namespace {
 // Builds below `parent` (null: at the scene root) so components are created in place.
 bool build(Engine& e, const SceneDef& def, std::vector<LoadError>& errors, std::vector<GameObject*>* rootsOut, GameObject* parent) {
   const size_t before = errors.size();
-  Builder b{e, {}, {}, {}, parent};
+  Builder b{e, def.files, {}, {}, {}, parent};
   b.ctx.errors = &errors;
   b.ctx.file = def.file;
   e.setInstantiating(true);
@@ -644,9 +732,11 @@ GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* pa
   json inst = {{"prefab", name}};
   Parser p{e.assetDir, errors, {}};
   const size_t before = errors.size();
-  p.expand(inst, def.file, "", 1);
+  p.expect(inst);
+  p.expand(inst, p.fileNumber(def.file), "", 1);
   if (errors.size() != before) return nullptr;
-  def.objects = json::array({inst});
+  def.files.assign(p.files.begin(), p.files.end());
+  def.objects = json::array({std::move(inst)});
   std::vector<GameObject*> roots;
   if (!build(e, def, errors, &roots, parent) || roots.empty()) return nullptr;
   return roots[0];
