@@ -17,7 +17,6 @@ int runWindowMain(const Options& opts) {
     return 2;
   }
   WindowRun run;
-  if (!run.open(opts)) return run.exitCode;
   auto services = makeDesktopServices(opts);
   services->fillGraphics = [&run](dev::SystemInfo& info) {
     info.graphicsDeviceName = run.renderer.glRenderer;
@@ -26,7 +25,8 @@ int runWindowMain(const Options& opts) {
     info.refreshRate = run.window.refreshRate();
   };
   services->capture = [&run](const std::string& path, int factor) { run.requestCapture(path, factor); };
-  if (!run.start(std::move(services))) return run.exitCode;
+  run.load(opts, std::move(services));
+  if (!run.open() || !run.start()) return run.exitCode;
 
   using Clock = WindowRun::Clock;
   auto nextFrame = Clock::now();

@@ -51,11 +51,7 @@ Renderer::Renderer() : d_(std::make_unique<Impl>()) {
     std::string error;
     return d->atlas.build(error) ? std::string() : error;
   });
-  d->texturesReady = eng::startJob([] {
-    std::vector<std::vector<uint8_t>> layers(static_cast<size_t>(textureLayerCount()));
-    for (size_t l = 0; l < layers.size(); ++l) buildTexture(static_cast<int>(l), layers[l]);
-    return layers;
-  });
+  d->texturesReady = eng::startJob([] { return buildTextureLevels(); });
 }
 Renderer::~Renderer() = default;
 
@@ -143,11 +139,14 @@ bool Renderer::Impl::initGl(std::string& error) {
   const int layers = textureLayerCount();
   // Stored as encoded: the mesh shader multiplies encoded texels by encoded light, so
   // the sampler has nothing to decode.
-  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_RGBA8, kTextureSize, kTextureSize, layers);
-  const auto pixels = texturesReady.get();
-  for (int l = 0; l < layers; ++l)
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(l)].data());
-  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  const int levels = textureLevelCount();
+  glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kTextureSize, kTextureSize, layers);
+  {
+    const auto pixels = texturesReady.get();
+    // The mip chain comes made: generating it here cost llvmpipe most of the start.
+    for (int k = 0; k < levels; ++k)
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, k, 0, 0, 0, kTextureSize >> k, kTextureSize >> k, layers, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(k)].data());
+  }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -91,7 +91,7 @@ struct Renderer::Impl {
   Atlas atlas;
   // Made on worker threads from construction on, while the window opens.
   std::future<std::string> atlasReady;
-  std::future<std::vector<std::vector<uint8_t>>> texturesReady;
+  std::future<std::vector<std::vector<uint8_t>>> texturesReady;  // mip levels of all layers
   // Per frame, reused: no allocation once they have grown.
   // Per primitive, [0] untextured and [1] textured.
   std::array<std::array<std::vector<MeshInstance>, 2>, kPrimitiveCount> casters, others, transparent;
