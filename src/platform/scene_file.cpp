@@ -484,6 +484,43 @@ struct Parser {
   }
 };
 
+// Where a definition came from is noted only where a walk from the roots cannot work
+// it out: an object's or component's file is its parent's, and its path its parent's
+// plus "/children/i" or "/components/i" (roots: "/objects/i" in file 0). The builder
+// walks the same way. Most notes go, and with them much of a cached scene's memory.
+void dropDerivableNotes(json& node, size_t parentFile, const std::string& derivedPath) {
+  if (!node.is_object()) return;
+  size_t file = parentFile;
+  if (auto f = node.find("__file"); f != node.end() && f->is_number_unsigned()) {
+    file = f->get<size_t>();
+    if (file == parentFile) node.erase(f);
+  }
+  std::string path = derivedPath;
+  if (auto p = node.find("__path"); p != node.end() && p->is_string()) {
+    if (p->get_ref<const std::string&>() == derivedPath) node.erase(p);
+    else path = p->get<std::string>();
+  }
+  const size_t stem = path.size();
+  if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
+    for (size_t i = 0; i < comps->size(); ++i) {
+      json& c = (*comps)[i];
+      if (!c.is_object()) continue;
+      path.resize(stem);
+      path += "/components/" + std::to_string(i);
+      if (auto f = c.find("__file"); f != c.end() && f->is_number_unsigned() && f->get<size_t>() == file) c.erase(f);
+      if (auto p = c.find("__path"); p != c.end() && p->is_string() && p->get_ref<const std::string&>() == path) c.erase(p);
+    }
+  if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
+    for (size_t i = 0; i < kids->size(); ++i) {
+      path.resize(stem);
+      path += "/children/" + std::to_string(i);
+      dropDerivableNotes((*kids)[i], file, path);
+    }
+}
+void dropDerivableNotes(json& objects) {
+  for (size_t i = 0; i < objects.size(); ++i) dropDerivableNotes(objects[i], 0, "/objects/" + std::to_string(i));
+}
+
 }  // namespace
 
 std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::string& assetDir, std::vector<LoadError>& errors) {
@@ -509,6 +546,7 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
   const size_t self = p.fileNumber(file);
   for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], self, "/objects/" + std::to_string(i), 1);
   if (errors.size() != before) return nullptr;
+  dropDerivableNotes(objs);
   auto def = std::make_unique<SceneDef>();
   def->file = file;
   def->files.assign(p.files.begin(), p.files.end());
@@ -521,7 +559,7 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
 
 namespace {
 
-// The path note the parser left on a definition.
+// The path note the parser left on a definition, or the path a walk works out.
 const std::string& pathNote(const json& d, const std::string& otherwise) {
   auto it = d.find("__path");
   return it != d.end() && it->is_string() ? it->get_ref<const std::string&>() : otherwise;
@@ -542,16 +580,18 @@ struct Builder {
     Component* comp;
     const json* def;
     ObjectId prefabRoot;  // "~/" in its fields is relative to this instance
+    const std::string* file;
+    std::string path;
   };
   std::vector<Pending> pending;
   std::vector<GameObject*> roots;
   GameObject* rootParent = nullptr;
 
-  void object(const json& d, GameObject* parent) {
+  // `parentFile` and `derivedPath` are what the walk works out where the parser left no note.
+  void object(const json& d, GameObject* parent, const std::string& parentFile, const std::string& derivedPath) {
     if (!d.is_object()) return;  // reported by the parser
-    static const std::string none;
-    const std::string& file = fileNote(d, none);
-    const std::string& path = pathNote(d, none);
+    const std::string& file = fileNote(d, parentFile);
+    const std::string& path = pathNote(d, derivedPath);
     ctx.file = file;
     auto err = [&](const std::string& key, const std::string& msg) { ctx.errors->push_back({file, path + key, msg}); };
     // One walk over the keys; they are then applied in a fixed order.
@@ -606,28 +646,34 @@ struct Builder {
     if (components) {
       if (!components->is_array()) err("/components", "expected an array of components");
       else
-        for (size_t i = 0; i < components->size(); ++i) component(o, (*components)[i], path, i);
+        for (size_t i = 0; i < components->size(); ++i) component(o, (*components)[i], file, path, i);
     }
     if (active) {
       if (active->is_boolean()) o.setActive(active->get<bool>());
       else err("/active", "expected true or false, found " + jsonTypeName(*active));
     }
-    if (children && children->is_array())
-      for (auto& c : *children) object(c, &o);
+    if (children && children->is_array()) {
+      std::string childPath = path + "/children/";
+      const size_t stem = childPath.size();
+      for (size_t i = 0; i < children->size(); ++i) {
+        childPath.resize(stem);
+        childPath += std::to_string(i);
+        object((*children)[i], &o, file, childPath);
+      }
+    }
     ctx.prefabRoot = savedRoot;
   }
 
-  void component(GameObject& o, const json& c, const std::string& objPath, size_t index) {
+  void component(GameObject& o, const json& c, const std::string& objFile, const std::string& objPath, size_t index) {
     if (!c.is_object()) {
-      ctx.errors->push_back({ctx.file, objPath + "/components/" + std::to_string(index),
+      ctx.errors->push_back({objFile, objPath + "/components/" + std::to_string(index),
                              "a component needs \"type\": the name of a component type; found " + jsonTypeName(c)});
       return;
     }
-    const std::string& file = fileNote(c, ctx.file);
-    std::string fallback;
+    const std::string& file = fileNote(c, objFile);
     auto noted = c.find("__path");
-    const std::string& path = noted != c.end() && noted->is_string() ? noted->get_ref<const std::string&>()
-                                                                     : (fallback = objPath + "/components/" + std::to_string(index));
+    std::string path = noted != c.end() && noted->is_string() ? noted->get<std::string>()
+                                                              : objPath + "/components/" + std::to_string(index);
     auto typeIt = c.find("type");
     if (typeIt == c.end() || !typeIt->is_string()) {
       ctx.errors->push_back({file, path, "a component needs \"type\": the name of a component type"});
@@ -640,15 +686,13 @@ struct Builder {
       return;
     }
     Component* comp = e.addComponent(o, *t);
-    pending.push_back({comp, &c, ctx.prefabRoot});
+    pending.push_back({comp, &c, ctx.prefabRoot, &file, std::move(path)});
   }
 
   void fields() {
-    for (auto& [comp, c, root] : pending) {
+    for (auto& [comp, c, root, file, path] : pending) {
       ctx.prefabRoot = root;
-      static const std::string none;
-      ctx.file = fileNote(*c, none);
-      const std::string& path = pathNote(*c, none);
+      ctx.file = *file;
       if (c->contains("enabled")) {
         if ((*c)["enabled"].is_boolean()) comp->setEnabled((*c)["enabled"].get<bool>());
         else ctx.error(path + "/enabled", "expected true or false");
@@ -693,7 +737,8 @@ bool build(Engine& e, const SceneDef& def, std::vector<LoadError>& errors, std::
   b.ctx.errors = &errors;
   b.ctx.file = def.file;
   e.setInstantiating(true);
-  for (auto& o : def.objects) b.object(o, nullptr);
+  const std::string& scene = def.files.empty() ? def.file : def.files[0];
+  for (size_t i = 0; i < def.objects.size(); ++i) b.object(def.objects[i], nullptr, scene, "/objects/" + std::to_string(i));
   b.fields();
   for (auto& d : b.ctx.deferred) {
     GameObject* target = b.resolve(d);
@@ -737,6 +782,7 @@ GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* pa
   if (errors.size() != before) return nullptr;
   def.files.assign(p.files.begin(), p.files.end());
   def.objects = json::array({std::move(inst)});
+  dropDerivableNotes(def.objects);
   std::vector<GameObject*> roots;
   if (!build(e, def, errors, &roots, parent) || roots.empty()) return nullptr;
   return roots[0];
