@@ -145,6 +145,14 @@ struct Renderer::Impl {
   }
   void warnOnce(eng::Engine& e, const std::string& what);
 
+  // Programs by bit; `ready` builds the missing ones (a failure is logged once and that
+  // pass is skipped from then on).
+  static constexpr unsigned kMeshPrograms = 1u << 0;  // << 1: the shadowed pair
+  static constexpr unsigned kShadowProgram = 1u << 2, kSkyProgram = 1u << 3, kSunProgram = 1u << 4, kParticleProgram = 1u << 5;
+  static constexpr unsigned kUiProgram = 1u << 6;  // << kind
+  unsigned builtPrograms = 0, failedPrograms = 0;
+  bool ready(unsigned programs);
+
   bool initGl(std::string& error);
   bool sceneTarget(int w, int h);
   void drawScene(eng::Engine& e, int w, int h, FrameStats& st);
