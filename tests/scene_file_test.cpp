@@ -16,6 +16,7 @@ class SceneFile : public World {
     write("prefabs/crate.json", R"({"name": "Crate", "components": [{"type": "Recorder", "label": "crate", "count": 1}],
       "children": [{"name": "Lid", "components": [{"type": "Recorder", "label": "lid", "other": "~"}]}]})");
     write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "Recorder", "count": "many"}]})");
+    write("prefabs/badlists.json", R"({"name": "BadLists", "children": {"A": {}}, "components": "none"})");
     write("prefabs/shelf.json", R"({"name": "Shelf", "children": [{"name": "Board"},
       {"name": "Box", "components": [{"type": "Recorder"}, {"type": "Recorder", "count": "many"}]}]})");
     write("prefabs/loop.json", R"({"name": "Loop", "children": [{"prefab": "loop"}]})");
@@ -158,6 +159,7 @@ TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
       {"error deep in the scene", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}, {"name": "D", "components": [{"type": "Recorder", "speed": "x"}]}]}]})", "", "/objects/1/children/1/components/0/speed", "expected a number"},
       {"error deep in a prefab", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"prefab": "shelf"}]}]})", "shelf.json", "/children/1/components/1/count", "expected an integer"},
       {"instance grandchild error", R"({"objects": [{"prefab": "crate", "children": [{"name": "X", "children": [{"components": [{"type": "Recorder", "count": "x"}]}]}]}]})", "", "/objects/0/children/0/children/0/components/0/count", "expected an integer"},
+      {"instance parts onto a prefab's broken lists", R"({"objects": [{"prefab": "badlists", "children": [{"name": "X"}], "components": [{"type": "Recorder"}]}]})", "badlists.json", "/children", "expected an array"},
       {"instance child error", R"({"objects": [{"prefab": "crate", "children": [{"name": "X", "components": [{"type": "Nope"}]}]}]})", "", "/objects/0/children/0/components/0/type", "unknown component type"},
       {"bad binding", R"({"objects": [{"components": [{"type": "Button", "onClick": [{"target": "A"}]}]}]})", "", "/objects/0/components/0/onClick/0/command", "a binding needs a command"},
       // What fuzzing found: each used to abort, overflow the stack or read outside the assets.

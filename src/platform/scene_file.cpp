@@ -249,36 +249,71 @@ std::string typeOf(const json& c) {
   return c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : std::string();
 }
 
-// Both merges take what they need out of `over` (moved, not copied).
-void mergeComponents(json& base, json& over) {
+// Where a definition came from is noted only where a walk from the roots cannot work it
+// out (a seam): a definition without notes is in its parent's file, at its parent's path
+// plus "/children/i" or "/components/i" (roots: "/objects/i" in file 0). The builder walks
+// the same way. Seams are where a prefab's parts go below an instance and where an
+// instance's own parts are merged into a prefab's.
+void noteOrigin(json& d, size_t file, std::string path) {
+  if (!d.is_object()) return;
+  d["__file"] = file;
+  d["__path"] = std::move(path);
+}
+// A prefab's own top-level parts, before its tree goes below an instance elsewhere.
+void noteOwnParts(json& pre, size_t file) {
+  for (const char* key : {"components", "children"}) {
+    auto list = pre.find(key);
+    if (list == pre.end() || !list->is_array()) continue;
+    const std::string stem = std::string("/") + key + "/";
+    for (size_t i = 0; i < list->size(); ++i)
+      if (json& d = (*list)[i]; d.is_object() && !d.contains("__file")) noteOrigin(d, file, stem + std::to_string(i));
+  }
+}
+
+// Both merges take what they need out of `over` (moved, not copied); `file` and `path`
+// are where `over` was written.
+void mergeComponents(json& base, json& over, size_t file, const std::string& path) {
   // Components merge by type: fields of a type already there are overridden, new types appended.
-  for (auto& oc : over) {
-    bool merged = false;
+  for (size_t i = 0; i < over.size(); ++i) {
+    json& oc = over[i];
+    json* into = nullptr;
     const std::string type = typeOf(oc);
     if (!type.empty())
       for (auto& bc : base)
         if (typeOf(bc) == type) {
           for (auto it = oc.begin(); it != oc.end(); ++it) bc[it.key()] = std::move(it.value());
-          merged = true;
+          into = &bc;
           break;
         }
-    if (!merged) base.push_back(std::move(oc));
+    if (!into) {
+      base.push_back(std::move(oc));
+      into = &base.back();
+    }
+    noteOrigin(*into, file, path + "/components/" + std::to_string(i));
   }
 }
 
-void mergeObject(json& base, json& over) {
+void mergeObject(json& base, json& over, size_t file, const std::string& path) {
   for (auto it = over.begin(); it != over.end(); ++it) {
     const std::string& k = it.key();
     if (k == "prefab" || k == "overrides" || k == "__file" || k == "__path") continue;
     if (k == "components") {
       if (!base.contains("components")) base["components"] = json::array();
-      if (it.value().is_array()) mergeComponents(base["components"], it.value());
+      if (!base["components"].is_array()) continue;  // the prefab's own error, reported
+      if (it.value().is_array()) mergeComponents(base["components"], it.value(), file, path);
       else base["components"] = std::move(it.value());  // reported as a type error later
     } else if (k == "children") {
       if (!base.contains("children")) base["children"] = json::array();
-      if (it.value().is_array())
-        for (auto& c : it.value()) base["children"].push_back(std::move(c));
-      else base["children"] = std::move(it.value());
+      if (!base["children"].is_array()) continue;  // the prefab's own error, reported
+      if (it.value().is_array()) {
+        json& kids = base["children"];
+        for (size_t i = 0; i < it.value().size(); ++i) {
+          kids.push_back(std::move(it.value()[i]));
+          noteOrigin(kids.back(), file, path + "/children/" + std::to_string(i));
+        }
+      } else {
+        base["children"] = std::move(it.value());
+      }
     } else {
       base[k] = std::move(it.value());
     }
@@ -304,17 +339,19 @@ json* childByPath(json& node, std::string_view path) {
   return cur;
 }
 
-// Every "prefab" name written anywhere in `j`, once per mention. A stray key of that
-// name counts too: counting too many only costs a copy, counting too few a second read.
+// Every "prefab" name in the object definitions of `j` (an array of them, or one), once
+// per mention, looked for where instances may stand: objects, their children and overrides.
+// Counting too many only costs a copy, too few a second read of the file.
 void prefabMentions(const json& j, std::vector<std::string>& out) {
-  if (j.is_object()) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (it.key() == "prefab" && it->is_string()) out.push_back(it->get<std::string>());
-      prefabMentions(*it, out);
-    }
-  } else if (j.is_array()) {
-    for (auto& c : j) prefabMentions(c, out);
+  if (j.is_array()) {
+    for (auto& d : j) prefabMentions(d, out);
+    return;
   }
+  if (!j.is_object()) return;
+  if (auto p = j.find("prefab"); p != j.end() && p->is_string()) out.push_back(p->get<std::string>());
+  if (auto c = j.find("children"); c != j.end()) prefabMentions(*c, out);
+  if (auto o = j.find("overrides"); o != j.end() && o->is_object())
+    for (auto& d : *o) prefabMentions(d, out);
 }
 
 struct Parser {
@@ -371,17 +408,6 @@ struct Parser {
       bool known = false;
       for (const char* k : kObjectKeys) known = known || it.key() == k;
       if (!known) errors.push_back({file, path + "/" + it.key(), "unknown key \"" + printable(it.key()) + "\" in an object definition"});
-    }
-    {
-      node["__file"] = fileNo;
-      node["__path"] = path;
-      auto comps = node.find("components");
-      if (comps != node.end() && comps->is_array())
-        for (size_t i = 0; i < comps->size(); ++i)
-          if (json& c = (*comps)[i]; c.is_object()) {
-            c["__file"] = fileNo;
-            c["__path"] = path + "/components/" + std::to_string(i);
-          }
     }
     if (node.contains("prefab")) {
       if (!node["prefab"].is_string()) {
@@ -443,13 +469,15 @@ struct Parser {
         pre = cached->second.tree;
       }
       prefabStack.push_back(name);
-      expand(pre, fileNumber(pfile), "", depth);
+      const size_t pfileNo = fileNumber(pfile);
+      expand(pre, pfileNo, "", depth);
       prefabStack.pop_back();
       if (!pre.is_object()) return;  // reported: nothing to merge the instance onto
+      noteOwnParts(pre, pfileNo);
       json over = std::move(node);
       node = std::move(pre);
       node["__prefabRoot"] = true;
-      mergeObject(node, over);
+      mergeObject(node, over, fileNo, path);
       if (over.contains("overrides")) {
         json& ov = over["overrides"];
         if (!ov.is_object()) {
@@ -465,12 +493,10 @@ struct Parser {
               errors.push_back({file, path + "/overrides/" + it.key(), "expected an object definition"});
               continue;
             }
-            mergeObject(*target, it.value());
+            mergeObject(*target, it.value(), fileNo, path + "/overrides/" + it.key());
           }
         }
       }
-      node["__file"] = std::move(over["__file"]);
-      node["__path"] = std::move(over["__path"]);
       return;
     }
     if (node.contains("children")) {
@@ -483,43 +509,6 @@ struct Parser {
     }
   }
 };
-
-// Where a definition came from is noted only where a walk from the roots cannot work
-// it out: an object's or component's file is its parent's, and its path its parent's
-// plus "/children/i" or "/components/i" (roots: "/objects/i" in file 0). The builder
-// walks the same way. Most notes go, and with them much of a cached scene's memory.
-void dropDerivableNotes(json& node, size_t parentFile, const std::string& derivedPath) {
-  if (!node.is_object()) return;
-  size_t file = parentFile;
-  if (auto f = node.find("__file"); f != node.end() && f->is_number_unsigned()) {
-    file = f->get<size_t>();
-    if (file == parentFile) node.erase(f);
-  }
-  std::string path = derivedPath;
-  if (auto p = node.find("__path"); p != node.end() && p->is_string()) {
-    if (p->get_ref<const std::string&>() == derivedPath) node.erase(p);
-    else path = p->get<std::string>();
-  }
-  const size_t stem = path.size();
-  if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
-    for (size_t i = 0; i < comps->size(); ++i) {
-      json& c = (*comps)[i];
-      if (!c.is_object()) continue;
-      path.resize(stem);
-      path += "/components/" + std::to_string(i);
-      if (auto f = c.find("__file"); f != c.end() && f->is_number_unsigned() && f->get<size_t>() == file) c.erase(f);
-      if (auto p = c.find("__path"); p != c.end() && p->is_string() && p->get_ref<const std::string&>() == path) c.erase(p);
-    }
-  if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
-    for (size_t i = 0; i < kids->size(); ++i) {
-      path.resize(stem);
-      path += "/children/" + std::to_string(i);
-      dropDerivableNotes((*kids)[i], file, path);
-    }
-}
-void dropDerivableNotes(json& objects) {
-  for (size_t i = 0; i < objects.size(); ++i) dropDerivableNotes(objects[i], 0, "/objects/" + std::to_string(i));
-}
 
 }  // namespace
 
@@ -546,7 +535,6 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
   const size_t self = p.fileNumber(file);
   for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], self, "/objects/" + std::to_string(i), 1);
   if (errors.size() != before) return nullptr;
-  dropDerivableNotes(objs);
   auto def = std::make_unique<SceneDef>();
   def->file = file;
   def->files.assign(p.files.begin(), p.files.end());
@@ -778,11 +766,12 @@ GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* pa
   Parser p{e.assetDir, errors, {}};
   const size_t before = errors.size();
   p.expect(inst);
-  p.expand(inst, p.fileNumber(def.file), "", 1);
+  const size_t self = p.fileNumber(def.file);
+  p.expand(inst, self, "", 1);
   if (errors.size() != before) return nullptr;
+  noteOrigin(inst, self, "");  // the instance is the whole file: its root is at ""
   def.files.assign(p.files.begin(), p.files.end());
   def.objects = json::array({std::move(inst)});
-  dropDerivableNotes(def.objects);
   std::vector<GameObject*> roots;
   if (!build(e, def, errors, &roots, parent) || roots.empty()) return nullptr;
   return roots[0];
