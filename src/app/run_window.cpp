@@ -6,6 +6,10 @@
 #include "app/run.h"
 
 #ifdef EXC_HAVE_WINDOW
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/desktop.h"
 #include "app/window_run.h"
 
@@ -16,6 +20,11 @@ int runWindowMain(const Options& opts) {
     std::fprintf(stderr, "excavator: no display to open a window on (DISPLAY is not set); use --headless, or run under xvfb-run\n");
     return 2;
   }
+#ifdef __GLIBC__
+  // A fixed threshold: glibc would otherwise raise it to the size of each large buffer
+  // freed (start-up's pixels and sound), and keep buffers that size resident once freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   WindowRun run;
   auto services = makeDesktopServices(opts);
   services->fillGraphics = [&run](dev::SystemInfo& info) {

@@ -3,6 +3,9 @@
 #ifdef EXC_HAVE_WINDOW
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/run.h"
 #include "game/core/GameManager.h"
@@ -77,6 +80,10 @@ bool WindowRun::frame() {
     if (reportTiming_) std::fprintf(stderr, "excavator: first frame after %.1f ms\n", std::chrono::duration<double, std::milli>(firstFrameAt - t0_).count());
     // Opening the sound device holds up no picture this way; its clips are made on a job.
     audio.init(e.log);
+#ifdef __GLIBC__
+    // The start-up jobs are done: hand back what their threads' heaps keep free.
+    malloc_trim(0);
+#endif
   }
   ++frames;
   const Options& o = options;

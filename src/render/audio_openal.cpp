@@ -67,6 +67,7 @@ struct Audio::Impl {
       ALuint id = 0;
       alGenBuffers(1, &id);
       alBufferData(id, AL_FORMAT_MONO16, c.samples.data(), static_cast<ALsizei>(c.samples.size() * sizeof(int16_t)), kSampleRate);
+      std::vector<int16_t>().swap(c.samples);  // OpenAL has its copy: this one need not wait for the rest
       buffers.push_back({c.name, id});
     }
   }
