@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "device/safe_files.h"
+#include "platform/json_read.h"
 #include "platform/engine.h"
 
 namespace eng {
@@ -202,6 +203,7 @@ bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors
     case dev::ReadStatus::Refused: errors.push_back({file, "", "cannot read the file: it " + why}); return false;
     case dev::ReadStatus::Ok: break;
   }
+  if (readPlainJson(text, out)) return true;  // the game's own files: nesting within limits
   try {
     out = json::parse(text);
   } catch (const json::exception& e) {
@@ -241,7 +243,7 @@ std::string printable(const std::string& s) {
   return out + (s.size() > 80 ? "..." : "");
 }
 
-const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "layer",
+constexpr std::string_view kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "layer",
                              "components", "children", "prefab", "overrides", "comment"};
 
 // The "type" of a component definition, or "" when it has none (reported elsewhere).
@@ -406,7 +408,7 @@ struct Parser {
     for (auto it = node.begin(); it != node.end(); ++it) {
       // Keys starting with "__" are the parser's own notes: a file may not write them.
       bool known = false;
-      for (const char* k : kObjectKeys) known = known || it.key() == k;
+      for (std::string_view k : kObjectKeys) known = known || it.key() == k;
       if (!known) errors.push_back({file, path + "/" + it.key(), "unknown key \"" + printable(it.key()) + "\" in an object definition"});
     }
     if (node.contains("prefab")) {
@@ -587,7 +589,7 @@ struct Builder {
                *layer = nullptr, *components = nullptr, *active = nullptr, *children = nullptr;
     bool prefabRoot = false;
     for (auto it = d.begin(); it != d.end(); ++it) {
-      const std::string& k = it.key();
+      const std::string_view k = it.key();
       const json* v = &*it;
       if (k == "name") name = v;
       else if (k == "tag") tag = v;
