@@ -1132,7 +1132,8 @@ def rig():
 
 def write(name, o):
     with open(os.path.join(OUT, name + ".json"), "w") as f:
-        json.dump(o, f, indent=1)
+        # Compact: the game reads these at every level start, and whitespace was half the bytes.
+        json.dump(o, f, separators=(",", ":"))
         f.write("\n")
 
 

@@ -1,6 +1,8 @@
 // The engine's frame, scheduling, by-name commands, lookups, handles and scene switches.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine_world.h"
 
 namespace enginetest {
@@ -389,39 +391,46 @@ class Grandchild : public DerivedKind {
 EXC_COMPONENT(Grandchild)
 
 TEST_F(World, LookupsFindActiveObjectsByExactNameTagAndType) {
+  // A kept lookup must give the plain lookup's answer after every change below.
+  std::map<std::string, eng::Engine::FindCache> kept;
+  auto find = [&](const char* name) {
+    GameObject* plain = e.find(name);
+    EXPECT_EQ(e.find(name, kept[name]), plain) << name;
+    return plain;
+  };
   GameObject& p = make("Parent");
   GameObject& c = make("Child", &p);
   c.setTag("Player");
   c.addComponent<DerivedKind>();
-  EXPECT_EQ(e.find("Child"), &c);
-  EXPECT_EQ(e.find("child"), nullptr);
+  EXPECT_EQ(find("Child"), &c);
+  EXPECT_EQ(find("child"), nullptr);
   EXPECT_EQ(e.findWithTag("Player"), &c);
   EXPECT_EQ(e.findWithTag("player"), nullptr);
   EXPECT_EQ(e.findObjectOfType<BaseKind>(), c.getComponent<BaseKind>());
   EXPECT_NE(e.findObjectOfType<DerivedKind>(), nullptr);
 
   p.setActive(false);
-  EXPECT_EQ(e.find("Child"), nullptr);
+  EXPECT_EQ(find("Child"), nullptr);
   EXPECT_EQ(e.findWithTag("Player"), nullptr);
   EXPECT_EQ(e.findObjectOfType<BaseKind>(), nullptr);
   p.setActive(true);
 
   c.setName("Renamed");
   c.setTag("Enemy");
-  EXPECT_EQ(e.find("Child"), nullptr);
-  EXPECT_EQ(e.find("Renamed"), &c);
+  EXPECT_EQ(find("Child"), nullptr);
+  EXPECT_EQ(find("Renamed"), &c);
   EXPECT_EQ(e.findWithTag("Player"), nullptr);
   EXPECT_EQ(e.findWithTag("Enemy"), &c);
   c.setName("Child");
-  EXPECT_EQ(e.find("Child"), &c);
-  EXPECT_EQ(e.find("Renamed"), nullptr);
+  EXPECT_EQ(find("Child"), &c);
+  EXPECT_EQ(find("Renamed"), nullptr);
 
   // Of two objects of one name the active one is found; destroyed ones leave the index.
   GameObject& twin = make("Child");
   c.setActive(false);
-  EXPECT_EQ(e.find("Child"), &twin);
+  EXPECT_EQ(find("Child"), &twin);
   e.destroyImmediate(twin);
-  EXPECT_EQ(e.find("Child"), nullptr);
+  EXPECT_EQ(find("Child"), nullptr);
 
   std::vector<GameObject*> all;
   make("X").setTag("T");

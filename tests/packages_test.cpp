@@ -78,6 +78,31 @@ TEST_F(PackagesFixture, FollowCameraStaysBehindAboveAndOverTheGround) {
   EXPECT_NEAR(cam.position().z, 108, 0.05f);
 }
 
+// A keep-out box on a turned part of a machine: points just inside its faces and
+// corners count, points just outside do not, wherever the box sits.
+TEST_F(PackagesFixture, KeepOutBoxesHoldWhatIsInsideThemOnly) {
+  GameObject& machine = object("machine", Vec3(30, 1, -12));
+  machine.setLocalEulerAngles(Vec3(0, 35, 0));
+  GameObject& arm = object("arm", Vec3(0), &machine);
+  arm.setLocalPosition(Vec3(2, 1, 0));
+  arm.setLocalEulerAngles(Vec3(20, -70, 10));
+  auto* box = arm.addComponent<CameraKeepOut>();
+  box->size = Vec3(2, 1, 6);
+  box->center = Vec3(1, 0.5f, 2);
+  e->frame(0.02);
+  const float margin = 0.3f;
+  const Vec3 h = box->size * 0.5f + Vec3(margin);
+  const Vec3 corners[] = {{1, 1, 1}, {-1, 1, 1}, {1, -1, -1}, {-1, -1, 1}, {1, 0, 0}, {0, 0, -1}};
+  for (const Vec3& c : corners) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z);
+    auto at = [&](float k) { return arm.position() + arm.rotation() * (box->center + c * h * k); };
+    EXPECT_TRUE(box->contains(at(0.99f), margin));
+    EXPECT_FALSE(box->contains(at(1.01f), margin));
+    EXPECT_FALSE(box->contains(at(5.0f), margin));
+  }
+  EXPECT_TRUE(box->contains(arm.position() + arm.rotation() * box->center, margin));
+}
+
 TEST_F(PackagesFixture, FollowCameraFollowsTheDrivenVehicle) {
   GameObject& car = object("car", Vec3(5, 0.5f, 5));
   collider(car, ColliderShape::Box, Vec3(1));

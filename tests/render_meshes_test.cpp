@@ -100,6 +100,32 @@ TEST(RenderTextures, EveryTextureTilesWithoutASeam) {
   EXPECT_FALSE(known);
 }
 
+// The mip chain is made on the CPU: every level is there, each layer keeps to its own
+// slice, and a texel is the mean of the four it covers one level up.
+TEST(RenderTextures, MipLevelsHalveEachLayerByAveraging) {
+  const auto levels = render::buildTextureLevels();
+  const size_t layers = static_cast<size_t>(render::textureLayerCount());
+  ASSERT_EQ(levels.size(), static_cast<size_t>(render::textureLevelCount()));
+  ASSERT_EQ(render::textureLevelCount(), 9);  // 256 down to 1
+  std::vector<uint8_t> px;
+  render::buildTexture(static_cast<int>(layers) - 1, px);
+  const size_t n0 = static_cast<size_t>(render::kTextureSize);
+  ASSERT_EQ(levels[0].size(), n0 * n0 * 4 * layers);
+  EXPECT_TRUE(std::equal(px.begin(), px.end(), levels[0].end() - static_cast<std::ptrdiff_t>(px.size()))) << "the last layer is not where an upload reads it";
+  for (size_t k = 1; k < levels.size(); ++k) {
+    const size_t n = n0 >> k, up = n * 2;
+    ASSERT_EQ(levels[k].size(), n * n * 4 * layers) << "level " << k;
+    for (size_t l : {size_t{1}, layers - 1})
+      for (size_t y : {size_t{0}, n - 1})
+        for (size_t x : {size_t{0}, n / 2})
+          for (size_t c = 0; c < 4; ++c) {
+            auto at = [&](size_t lv, size_t side, size_t xx, size_t yy) { return static_cast<int>(levels[lv][((l * side + yy) * side + xx) * 4 + c]); };
+            const int sum = at(k - 1, up, 2 * x, 2 * y) + at(k - 1, up, 2 * x + 1, 2 * y) + at(k - 1, up, 2 * x, 2 * y + 1) + at(k - 1, up, 2 * x + 1, 2 * y + 1);
+            EXPECT_EQ(at(k, n, x, y), (sum + 2) / 4) << "level " << k << " layer " << l << " at " << x << "," << y;
+          }
+  }
+}
+
 }  // namespace
 
 #include "render/atlas.h"

@@ -16,6 +16,9 @@ class SceneFile : public World {
     write("prefabs/crate.json", R"({"name": "Crate", "components": [{"type": "Recorder", "label": "crate", "count": 1}],
       "children": [{"name": "Lid", "components": [{"type": "Recorder", "label": "lid", "other": "~"}]}]})");
     write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "Recorder", "count": "many"}]})");
+    write("prefabs/badlists.json", R"({"name": "BadLists", "children": {"A": {}}, "components": "none"})");
+    write("prefabs/shelf.json", R"({"name": "Shelf", "children": [{"name": "Board"},
+      {"name": "Box", "components": [{"type": "Recorder"}, {"type": "Recorder", "count": "many"}]}]})");
     write("prefabs/loop.json", R"({"name": "Loop", "children": [{"prefab": "loop"}]})");
     write("prefabs/text.json", R"("just a text")");
     write("prefabs/list.json", R"([{"name": "A"}])");
@@ -90,6 +93,25 @@ TEST_F(SceneFile, AGoodSceneLoadsEveryKindOfField) {
   EXPECT_EQ(inner->findChild("Lid")->getComponent<Recorder>()->other.get(), inner);
 }
 
+// Each prefab file is read once and shared by its instances, also by those inside
+// other prefabs: every instance must still come out whole.
+TEST_F(SceneFile, EveryInstanceOfASharedPrefabIsWhole) {
+  write("prefabs/pallet.json", R"({"name": "Pallet", "children": [{"prefab": "crate"}, {"prefab": "crate", "name": "Crate"}]})");
+  auto errs = load(R"({"objects": [{"prefab": "pallet"}, {"prefab": "crate"}, {"prefab": "pallet"}]})");
+  for (auto& x : errs) ADD_FAILURE() << x.text();
+  std::vector<Recorder*> all;
+  e.findObjectsOfType(all);
+  int crates = 0;
+  for (Recorder* r : all) {
+    if (r->label != "crate") continue;
+    ++crates;
+    GameObject* lid = r->gameObject().findChild("Lid");
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(lid->getComponent<Recorder>()->other.get(), &r->gameObject());
+  }
+  EXPECT_EQ(crates, 5);
+}
+
 TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
   const std::string nested70 = R"({"objects": [)" + nestedChildren(70, "") + "]}";
   const std::string deepInstance = R"({"objects": [)" + nestedChildren(30, R"({"prefab": "deep"})") + "]}";
@@ -134,6 +156,10 @@ TEST_F(SceneFile, BrokenFilesNameTheFileThePathAndWhatWasExpected) {
       {"override missing child", R"({"objects": [{"prefab": "crate", "overrides": {"Nope": {"tag": "x"}}}]})", "", "/objects/0/overrides/Nope", "has no child \"Nope\""},
       {"override bad field", R"({"objects": [{"prefab": "crate", "overrides": {"Lid": {"components": [{"type": "Recorder", "speed": "fast"}]}}}]})", "", "/objects/0/overrides/Lid/components/0/speed", "expected a number"},
       {"override unknown key", R"({"objects": [{"prefab": "crate", "overrides": {"Lid": {"colour": 1}}}]})", "", "/objects/0/overrides/Lid/colour", "unknown key"},
+      {"error deep in the scene", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}, {"name": "D", "components": [{"type": "Recorder", "speed": "x"}]}]}]})", "", "/objects/1/children/1/components/0/speed", "expected a number"},
+      {"error deep in a prefab", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"prefab": "shelf"}]}]})", "shelf.json", "/children/1/components/1/count", "expected an integer"},
+      {"instance grandchild error", R"({"objects": [{"prefab": "crate", "children": [{"name": "X", "children": [{"components": [{"type": "Recorder", "count": "x"}]}]}]}]})", "", "/objects/0/children/0/children/0/components/0/count", "expected an integer"},
+      {"instance parts onto a prefab's broken lists", R"({"objects": [{"prefab": "badlists", "children": [{"name": "X"}], "components": [{"type": "Recorder"}]}]})", "badlists.json", "/children", "expected an array"},
       {"instance child error", R"({"objects": [{"prefab": "crate", "children": [{"name": "X", "components": [{"type": "Nope"}]}]}]})", "", "/objects/0/children/0/components/0/type", "unknown component type"},
       {"bad binding", R"({"objects": [{"components": [{"type": "Button", "onClick": [{"target": "A"}]}]}]})", "", "/objects/0/components/0/onClick/0/command", "a binding needs a command"},
       // What fuzzing found: each used to abort, overflow the stack or read outside the assets.

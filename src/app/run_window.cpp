@@ -6,6 +6,10 @@
 #include "app/run.h"
 
 #ifdef EXC_HAVE_WINDOW
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/desktop.h"
 #include "app/window_run.h"
 
@@ -16,8 +20,12 @@ int runWindowMain(const Options& opts) {
     std::fprintf(stderr, "excavator: no display to open a window on (DISPLAY is not set); use --headless, or run under xvfb-run\n");
     return 2;
   }
+#ifdef __GLIBC__
+  // A fixed threshold: glibc would otherwise raise it to the size of each large buffer
+  // freed (start-up's pixels and sound), and keep buffers that size resident once freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   WindowRun run;
-  if (!run.open(opts)) return run.exitCode;
   auto services = makeDesktopServices(opts);
   services->fillGraphics = [&run](dev::SystemInfo& info) {
     info.graphicsDeviceName = run.renderer.glRenderer;
@@ -26,7 +34,8 @@ int runWindowMain(const Options& opts) {
     info.refreshRate = run.window.refreshRate();
   };
   services->capture = [&run](const std::string& path, int factor) { run.requestCapture(path, factor); };
-  if (!run.start(std::move(services))) return run.exitCode;
+  run.load(opts, std::move(services));
+  if (!run.open() || !run.start()) return run.exitCode;
 
   using Clock = WindowRun::Clock;
   auto nextFrame = Clock::now();

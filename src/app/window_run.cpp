@@ -3,16 +3,35 @@
 #ifdef EXC_HAVE_WINDOW
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/run.h"
 #include "game/core/GameManager.h"
+#include "platform/jobs.h"
 #include "platform/ui.h"
 
 namespace app {
 
-bool WindowRun::open(const Options& o) {
+void WindowRun::load(const Options& o, std::unique_ptr<dev::Services> services) {
   options = o;
   reportTiming_ = std::getenv("EXC_REPORT_TIMING") != nullptr;
+  if (options.level > 0) {
+    game::GameManager::Instance().CurrentLevel = options.level;
+    options.scene = 2;
+  }
+  session = std::make_unique<Session>(options, std::move(services));
+  // Nothing else touches the session until start() has waited for this.
+  Session* s = session.get();
+  loaded_ = eng::startJob([s] {
+    if (auto f = sessionSetup().before) f(*s);
+    return s->start();
+  });
+}
+
+bool WindowRun::open() {
+  const Options& o = options;
   std::string error;
   if (!window.open({o.width, o.height, o.fullscreen, "Excavator", selfPaced}, error)) {
     std::fprintf(stderr, "excavator: %s\n", error.c_str());
@@ -27,21 +46,14 @@ bool WindowRun::open(const Options& o) {
   return true;
 }
 
-bool WindowRun::start(std::unique_ptr<dev::Services> services) {
-  if (options.level > 0) {
-    game::GameManager::Instance().CurrentLevel = options.level;
-    options.scene = 2;
-  }
-  session = std::make_unique<Session>(options, std::move(services));
-  if (auto f = sessionSetup().before) f(*session);
-  if (!session->start()) {
+bool WindowRun::start() {
+  if (!loaded_.valid() || !loaded_.get()) {
     exitCode = 1;
     return false;
   }
   eng::Engine& e = session->engine();
   window.attach(&e);
   e.ui->screenSize = eng::Vec2(static_cast<float>(window.width()), static_cast<float>(window.height()));
-  audio.init(e.log);
   last_ = loopStart_ = Clock::now();
   return true;
 }
@@ -66,6 +78,12 @@ bool WindowRun::frame() {
   if (frames == 0) {
     firstFrameAt = Clock::now();
     if (reportTiming_) std::fprintf(stderr, "excavator: first frame after %.1f ms\n", std::chrono::duration<double, std::milli>(firstFrameAt - t0_).count());
+    // Opening the sound device holds up no picture this way; its clips are made on a job.
+    audio.init(e.log);
+#ifdef __GLIBC__
+    // The start-up jobs are done: hand back what their threads' heaps keep free.
+    malloc_trim(0);
+#endif
   }
   ++frames;
   const Options& o = options;

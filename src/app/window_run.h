@@ -5,6 +5,7 @@
 // callback.
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,11 +22,15 @@ class WindowRun {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // Starts the session on these services on a worker job, so that its scene loads
+  // while the window opens (in place where the build has no threads).
+  void load(const Options& o, std::unique_ptr<dev::Services> services);
   // Opens the window and starts the renderer (its fonts and textures are made
   // meanwhile). False with the message printed and `exitCode` set.
-  bool open(const Options& o);
-  // Starts the session on these services, then sound.
-  bool start(std::unique_ptr<dev::Services> services);
+  bool open();
+  // Waits for the session's load and hands it the window. Sound starts after the
+  // first frame is shown.
+  bool start();
   // One frame: events, the engine's frame, drawing, sound. False when the run
   // is over (window closed, the game quit, a limit reached).
   bool frame();
@@ -54,6 +59,7 @@ class WindowRun {
     int factor;
   };
   std::vector<Capture> captures_;
+  std::future<bool> loaded_;
   Clock::time_point t0_ = Clock::now();
   Clock::time_point last_{};
   Clock::time_point loopStart_{};

@@ -379,6 +379,7 @@ void Engine::awakeTree(GameObject& root) {
 }
 
 void Engine::indexName(GameObject& o, bool add) {
+  ++findEpoch_;
   auto& v = byName_[o.name_];
   if (add)
     v.push_back(o.id_.slot);
@@ -400,6 +401,12 @@ GameObject* Engine::find(std::string_view name) const {
   for (uint32_t s : it->second)
     if (GameObject* o = objs_[s].ptr.get(); o && o->activeInHierarchy_) return o;
   return nullptr;
+}
+GameObject* Engine::find(std::string_view name, FindCache& cache) const {
+  if (cache.engine == serial_ && cache.epoch == findEpoch_) return object(cache.id);
+  GameObject* o = find(name);
+  cache = {serial_, findEpoch_, o ? o->id() : ObjectId{}};
+  return o;
 }
 GameObject* Engine::findWithTag(std::string_view tag) const {
   auto it = byTag_.find(tag);
@@ -447,6 +454,7 @@ void Engine::refreshActive(GameObject& o, bool parentActive) {
   const bool was = o.activeInHierarchy_;
   if (now != was) {
     o.activeInHierarchy_ = now;
+    ++findEpoch_;
     if (!now) {
       for (auto& c : o.components_) {
         stopSequences(*c);
@@ -512,6 +520,7 @@ void Engine::destroyNow(GameObject& o) {
   }
   ObjSlot& s = objs_[o.id_.slot];
   const uint32_t slot = o.id_.slot;
+  ++findEpoch_;
   ++s.gen;
   if (s.gen == 0) s.gen = 1;
   s.ptr.reset();

@@ -139,6 +139,14 @@ class Engine {
 
   // Lookups: active objects only; exact, case-sensitive; indexed.
   GameObject* find(std::string_view name) const;
+  // The same answer as find(name), kept in `cache` until something happens that could
+  // change an answer (an object made, destroyed, renamed, activated or deactivated):
+  // for components that look the same names up every frame.
+  struct FindCache {
+    uint64_t engine = 0, epoch = 0;
+    ObjectId id;
+  };
+  GameObject* find(std::string_view name, FindCache& cache) const;
   GameObject* findWithTag(std::string_view tag) const;
   // Appends every active object with the tag to `out` (cleared first).
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
@@ -325,6 +333,7 @@ class Engine {
   bool shutDown_ = false;
   bool unloading_ = false;
   uint64_t serial_ = 0;
+  uint64_t findEpoch_ = 1;  // bumped by whatever may change a find's answer
 };
 
 template <class T>

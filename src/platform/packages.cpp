@@ -299,7 +299,12 @@ EXC_COMPONENT(BrakeRelay)
 
 bool CameraKeepOut::contains(const Vec3& world, float margin) const {
   const GameObject& o = gameObject();
-  const Vec3 local = glm::inverse(o.rotation()) * (world - o.position()) - center;
+  const Vec3 away = world - o.position();
+  // Beyond the sphere around the box (with room for rounding) it cannot be inside:
+  // that spares the world rotation of a box deep in a machine on most frames.
+  const float reach = 1.01f * (glm::length(center) + glm::length(size * 0.5f + Vec3(margin))) + 1e-3f;
+  if (glm::dot(away, away) > reach * reach) return false;
+  const Vec3 local = glm::inverse(o.rotation()) * away - center;
   const Vec3 h = size * 0.5f + Vec3(margin);
   return std::abs(local.x) < h.x && std::abs(local.y) < h.y && std::abs(local.z) < h.z;
 }

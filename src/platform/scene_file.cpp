@@ -1,11 +1,13 @@
 #include "platform/scene_file.h"
 
 #include <cctype>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "device/safe_files.h"
+#include "platform/json_read.h"
 #include "platform/engine.h"
 
 namespace eng {
@@ -70,6 +72,8 @@ void Codec<Color>::load(Color& o, const json& j, LoadContext& c, const std::stri
 void loadFields(void* obj, const FieldTable& table, const json& j, LoadContext& ctx, const std::string& path,
                 std::string_view what, const std::vector<std::string>& skip) {
   if (!j.is_object()) return ctx.error(path, "expected an object (" + std::string(what) + "), found " + jsonTypeName(j));
+  std::string fieldPath = path + "/";  // one buffer for every field's path
+  const size_t stem = fieldPath.size();
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     if (key.rfind("__", 0) == 0) continue;  // annotations added by the parser
@@ -89,7 +93,9 @@ void loadFields(void* obj, const FieldTable& table, const json& j, LoadContext& 
                                       (known.empty() ? " (it has no fields)" : " (fields: " + known + ")"));
       continue;
     }
-    f->load(obj, it.value(), ctx, path + "/" + key);
+    fieldPath.resize(stem);
+    fieldPath += key;
+    f->load(obj, it.value(), ctx, fieldPath);
   }
 }
 
@@ -197,6 +203,7 @@ bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors
     case dev::ReadStatus::Refused: errors.push_back({file, "", "cannot read the file: it " + why}); return false;
     case dev::ReadStatus::Ok: break;
   }
+  if (readPlainJson(text, out)) return true;  // the game's own files: nesting within limits
   try {
     out = json::parse(text);
   } catch (const json::exception& e) {
@@ -236,7 +243,7 @@ std::string printable(const std::string& s) {
   return out + (s.size() > 80 ? "..." : "");
 }
 
-const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "layer",
+constexpr std::string_view kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "layer",
                              "components", "children", "prefab", "overrides", "comment"};
 
 // The "type" of a component definition, or "" when it has none (reported elsewhere).
@@ -244,36 +251,71 @@ std::string typeOf(const json& c) {
   return c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : std::string();
 }
 
-// Both merges take what they need out of `over` (moved, not copied).
-void mergeComponents(json& base, json& over) {
+// Where a definition came from is noted only where a walk from the roots cannot work it
+// out (a seam): a definition without notes is in its parent's file, at its parent's path
+// plus "/children/i" or "/components/i" (roots: "/objects/i" in file 0). The builder walks
+// the same way. Seams are where a prefab's parts go below an instance and where an
+// instance's own parts are merged into a prefab's.
+void noteOrigin(json& d, size_t file, std::string path) {
+  if (!d.is_object()) return;
+  d["__file"] = file;
+  d["__path"] = std::move(path);
+}
+// A prefab's own top-level parts, before its tree goes below an instance elsewhere.
+void noteOwnParts(json& pre, size_t file) {
+  for (const char* key : {"components", "children"}) {
+    auto list = pre.find(key);
+    if (list == pre.end() || !list->is_array()) continue;
+    const std::string stem = std::string("/") + key + "/";
+    for (size_t i = 0; i < list->size(); ++i)
+      if (json& d = (*list)[i]; d.is_object() && !d.contains("__file")) noteOrigin(d, file, stem + std::to_string(i));
+  }
+}
+
+// Both merges take what they need out of `over` (moved, not copied); `file` and `path`
+// are where `over` was written.
+void mergeComponents(json& base, json& over, size_t file, const std::string& path) {
   // Components merge by type: fields of a type already there are overridden, new types appended.
-  for (auto& oc : over) {
-    bool merged = false;
+  for (size_t i = 0; i < over.size(); ++i) {
+    json& oc = over[i];
+    json* into = nullptr;
     const std::string type = typeOf(oc);
     if (!type.empty())
       for (auto& bc : base)
         if (typeOf(bc) == type) {
           for (auto it = oc.begin(); it != oc.end(); ++it) bc[it.key()] = std::move(it.value());
-          merged = true;
+          into = &bc;
           break;
         }
-    if (!merged) base.push_back(std::move(oc));
+    if (!into) {
+      base.push_back(std::move(oc));
+      into = &base.back();
+    }
+    noteOrigin(*into, file, path + "/components/" + std::to_string(i));
   }
 }
 
-void mergeObject(json& base, json& over) {
+void mergeObject(json& base, json& over, size_t file, const std::string& path) {
   for (auto it = over.begin(); it != over.end(); ++it) {
     const std::string& k = it.key();
     if (k == "prefab" || k == "overrides" || k == "__file" || k == "__path") continue;
     if (k == "components") {
       if (!base.contains("components")) base["components"] = json::array();
-      if (it.value().is_array()) mergeComponents(base["components"], it.value());
+      if (!base["components"].is_array()) continue;  // the prefab's own error, reported
+      if (it.value().is_array()) mergeComponents(base["components"], it.value(), file, path);
       else base["components"] = std::move(it.value());  // reported as a type error later
     } else if (k == "children") {
       if (!base.contains("children")) base["children"] = json::array();
-      if (it.value().is_array())
-        for (auto& c : it.value()) base["children"].push_back(std::move(c));
-      else base["children"] = std::move(it.value());
+      if (!base["children"].is_array()) continue;  // the prefab's own error, reported
+      if (it.value().is_array()) {
+        json& kids = base["children"];
+        for (size_t i = 0; i < it.value().size(); ++i) {
+          kids.push_back(std::move(it.value()[i]));
+          noteOrigin(kids.back(), file, path + "/children/" + std::to_string(i));
+        }
+      } else {
+        base["children"] = std::move(it.value());
+      }
     } else {
       base[k] = std::move(it.value());
     }
@@ -299,17 +341,54 @@ json* childByPath(json& node, std::string_view path) {
   return cur;
 }
 
+// Every "prefab" name in the object definitions of `j` (an array of them, or one), once
+// per mention, looked for where instances may stand: objects, their children and overrides.
+// Counting too many only costs a copy, too few a second read of the file.
+void prefabMentions(const json& j, std::vector<std::string>& out) {
+  if (j.is_array()) {
+    for (auto& d : j) prefabMentions(d, out);
+    return;
+  }
+  if (!j.is_object()) return;
+  if (auto p = j.find("prefab"); p != j.end() && p->is_string()) out.push_back(p->get<std::string>());
+  if (auto c = j.find("children"); c != j.end()) prefabMentions(*c, out);
+  if (auto o = j.find("overrides"); o != j.end() && o->is_object())
+    for (auto& d : *o) prefabMentions(d, out);
+}
+
 struct Parser {
   std::string assetDir;
   std::vector<LoadError>& errors;
   std::vector<std::string> prefabStack;
-  // Each prefab file is read once per parse, however many instances it has.
-  std::map<std::string, json> prefabs;
+  // Each prefab file is read once per parse, however many instances it has; the
+  // last instance expected takes the tree itself instead of a copy.
+  struct Cached {
+    json tree;
+    std::vector<std::string> mentions;  // prefabs its tree instantiates
+  };
+  std::map<std::string, Cached> prefabs;
+  std::unordered_map<std::string, int> instancesLeft;  // by prefab name
+  std::unordered_map<std::string, std::string> fileOf;  // prefab name -> file
+  // The files "__file" notes refer to, by number (a deque: references stay valid).
+  std::deque<std::string> files;
+  std::unordered_map<std::string, size_t> fileNumbers;
   size_t objects = 0;
+
+  size_t fileNumber(const std::string& file) {
+    auto [it, added] = fileNumbers.emplace(file, files.size());
+    if (added) files.push_back(file);
+    return it->second;
+  }
+  void expect(const json& j) {
+    std::vector<std::string> names;
+    prefabMentions(j, names);
+    for (auto& n : names) ++instancesLeft[n];
+  }
 
   // Annotates every node with where it came from and expands prefab instances in place.
   // `depth` counts objects from the scene's roots, through prefabs: 1 for a root.
-  void expand(json& node, const std::string& file, const std::string& path, int depth) {
+  void expand(json& node, size_t fileNo, const std::string& path, int depth) {
+    const std::string& file = files[fileNo];
     if (!node.is_object()) {
       errors.push_back({file, path, "expected an object definition, found " + jsonTypeName(node)});
       return;
@@ -329,18 +408,8 @@ struct Parser {
     for (auto it = node.begin(); it != node.end(); ++it) {
       // Keys starting with "__" are the parser's own notes: a file may not write them.
       bool known = false;
-      for (const char* k : kObjectKeys) known = known || it.key() == k;
+      for (std::string_view k : kObjectKeys) known = known || it.key() == k;
       if (!known) errors.push_back({file, path + "/" + it.key(), "unknown key \"" + printable(it.key()) + "\" in an object definition"});
-    }
-    {
-      node["__file"] = file;
-      node["__path"] = path;
-      if (node.contains("components") && node["components"].is_array())
-        for (size_t i = 0; i < node["components"].size(); ++i)
-          if (node["components"][i].is_object()) {
-            node["components"][i]["__file"] = file;
-            node["components"][i]["__path"] = path + "/components/" + std::to_string(i);
-          }
     }
     if (node.contains("prefab")) {
       if (!node["prefab"].is_string()) {
@@ -355,7 +424,7 @@ struct Parser {
           return;
         }
         for (size_t i = 0; i < node["children"].size(); ++i)
-          expand(node["children"][i], file, path + "/children/" + std::to_string(i), depth + 1);
+          expand(node["children"][i], fileNo, path + "/children/" + std::to_string(i), depth + 1);
       }
       if (node.contains("overrides") && node["overrides"].is_object())
         for (auto it = node["overrides"].begin(); it != node["overrides"].end(); ++it)
@@ -365,7 +434,7 @@ struct Parser {
               continue;
             }
             const int below = 1 + static_cast<int>(std::count(it.key().begin(), it.key().end(), '/'));
-            expand(it.value(), file, path + "/overrides/" + it.key(), depth + below);
+            expand(it.value(), fileNo, path + "/overrides/" + it.key(), depth + below);
           }
       if (!prefabNameAllowed(name)) {
         errors.push_back({file, path + "/prefab", "\"" + printable(name) + "\" is not a prefab name (letters, digits, _ - . and / between folder names; no \"..\")"});
@@ -375,7 +444,9 @@ struct Parser {
         errors.push_back({file, path + "/prefab", "prefab \"" + name + "\" contains itself"});
         return;
       }
-      const std::string pfile = prefabFile(assetDir, name);
+      auto known = fileOf.find(name);
+      if (known == fileOf.end()) known = fileOf.emplace(name, prefabFile(assetDir, name)).first;
+      const std::string pfile = known->second;
       auto cached = prefabs.find(pfile);
       if (cached == prefabs.end()) {
         json read;
@@ -387,17 +458,28 @@ struct Parser {
             errors.insert(errors.end(), readErrors.begin(), readErrors.end());  // the prefab file's own problem
           return;
         }
-        cached = prefabs.emplace(pfile, std::move(read)).first;
+        Cached c{std::move(read), {}};
+        prefabMentions(c.tree, c.mentions);
+        cached = prefabs.emplace(pfile, std::move(c)).first;
       }
-      json pre = cached->second;
+      for (auto& n : cached->second.mentions) ++instancesLeft[n];
+      json pre;
+      if (--instancesLeft[name] <= 0) {
+        pre = std::move(cached->second.tree);
+        prefabs.erase(cached);
+      } else {
+        pre = cached->second.tree;
+      }
       prefabStack.push_back(name);
-      expand(pre, pfile, "", depth);
+      const size_t pfileNo = fileNumber(pfile);
+      expand(pre, pfileNo, "", depth);
       prefabStack.pop_back();
       if (!pre.is_object()) return;  // reported: nothing to merge the instance onto
+      noteOwnParts(pre, pfileNo);
       json over = std::move(node);
       node = std::move(pre);
       node["__prefabRoot"] = true;
-      mergeObject(node, over);
+      mergeObject(node, over, fileNo, path);
       if (over.contains("overrides")) {
         json& ov = over["overrides"];
         if (!ov.is_object()) {
@@ -413,12 +495,10 @@ struct Parser {
               errors.push_back({file, path + "/overrides/" + it.key(), "expected an object definition"});
               continue;
             }
-            mergeObject(*target, it.value());
+            mergeObject(*target, it.value(), fileNo, path + "/overrides/" + it.key());
           }
         }
       }
-      node["__file"] = std::move(over["__file"]);
-      node["__path"] = std::move(over["__path"]);
       return;
     }
     if (node.contains("children")) {
@@ -427,7 +507,7 @@ struct Parser {
         return;
       }
       for (size_t i = 0; i < node["children"].size(); ++i)
-        expand(node["children"][i], file, path + "/children/" + std::to_string(i), depth + 1);
+        expand(node["children"][i], fileNo, path + "/children/" + std::to_string(i), depth + 1);
     }
   }
 };
@@ -453,10 +533,13 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
     errors.push_back({file, "/name", "expected a text (the scene's name), found " + jsonTypeName(doc["name"])});
   Parser p{assetDir, errors, {}};
   json& objs = doc["objects"];
-  for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], file, "/objects/" + std::to_string(i), 1);
+  p.expect(objs);
+  const size_t self = p.fileNumber(file);
+  for (size_t i = 0; i < objs.size(); ++i) p.expand(objs[i], self, "/objects/" + std::to_string(i), 1);
   if (errors.size() != before) return nullptr;
   auto def = std::make_unique<SceneDef>();
   def->file = file;
+  def->files.assign(p.files.begin(), p.files.end());
   def->name = doc.contains("name") ? doc["name"].get<std::string>() : std::string();
   def->objects = std::move(objs);
   return def;
@@ -466,107 +549,146 @@ std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::str
 
 namespace {
 
-// A note the parser left on a definition (a component may carry a stray one of its own).
-std::string note(const json& d, const char* key, const std::string& otherwise) {
-  auto it = d.find(key);
-  return it != d.end() && it->is_string() ? it->get<std::string>() : otherwise;
+// The path note the parser left on a definition, or the path a walk works out.
+const std::string& pathNote(const json& d, const std::string& otherwise) {
+  auto it = d.find("__path");
+  return it != d.end() && it->is_string() ? it->get_ref<const std::string&>() : otherwise;
 }
 
 struct Builder {
   Engine& e;
+  const std::vector<std::string>& files;
   LoadContext ctx;
+  // The file note the parser left on a definition: a number into `files`.
+  const std::string& fileNote(const json& d, const std::string& otherwise) const {
+    auto it = d.find("__file");
+    if (it == d.end() || !it->is_number_unsigned()) return otherwise;
+    const auto n = it->get<size_t>();
+    return n < files.size() ? files[n] : otherwise;
+  }
   struct Pending {
     Component* comp;
     const json* def;
     ObjectId prefabRoot;  // "~/" in its fields is relative to this instance
+    const std::string* file;
+    std::string path;
   };
   std::vector<Pending> pending;
   std::vector<GameObject*> roots;
   GameObject* rootParent = nullptr;
 
-  void object(const json& d, GameObject* parent) {
+  // `parentFile` and `derivedPath` are what the walk works out where the parser left no note.
+  void object(const json& d, GameObject* parent, const std::string& parentFile, const std::string& derivedPath) {
     if (!d.is_object()) return;  // reported by the parser
-    const std::string file = note(d, "__file", "");
-    const std::string path = note(d, "__path", "");
+    const std::string& file = fileNote(d, parentFile);
+    const std::string& path = pathNote(d, derivedPath);
     ctx.file = file;
     auto err = [&](const std::string& key, const std::string& msg) { ctx.errors->push_back({file, path + key, msg}); };
-    std::string name = "GameObject";
-    if (d.contains("name")) {
-      if (d["name"].is_string()) name = d["name"].get<std::string>();
-      else err("/name", "expected a text, found " + jsonTypeName(d["name"]));
+    // One walk over the keys; they are then applied in a fixed order.
+    const json *name = nullptr, *tag = nullptr, *position = nullptr, *rotation = nullptr, *scale = nullptr,
+               *layer = nullptr, *components = nullptr, *active = nullptr, *children = nullptr;
+    bool prefabRoot = false;
+    for (auto it = d.begin(); it != d.end(); ++it) {
+      const std::string_view k = it.key();
+      const json* v = &*it;
+      if (k == "name") name = v;
+      else if (k == "tag") tag = v;
+      else if (k == "position") position = v;
+      else if (k == "rotation") rotation = v;
+      else if (k == "scale") scale = v;
+      else if (k == "layer") layer = v;
+      else if (k == "components") components = v;
+      else if (k == "active") active = v;
+      else if (k == "children") children = v;
+      else if (k == "__prefabRoot") prefabRoot = true;
     }
-    GameObject& o = e.createObject(name, parent ? parent : rootParent);
+    std::string_view objName = "GameObject";
+    if (name) {
+      if (name->is_string()) objName = name->get_ref<const std::string&>();
+      else err("/name", "expected a text, found " + jsonTypeName(*name));
+    }
+    GameObject& o = e.createObject(objName, parent ? parent : rootParent);
     if (!parent) roots.push_back(&o);
     const ObjectId savedRoot = ctx.prefabRoot;
-    if (d.contains("__prefabRoot")) ctx.prefabRoot = o.id();
-    if (d.contains("tag")) {
-      if (d["tag"].is_string()) o.setTag(d["tag"].get<std::string>());
-      else err("/tag", "expected a text, found " + jsonTypeName(d["tag"]));
+    if (prefabRoot) ctx.prefabRoot = o.id();
+    if (tag) {
+      if (tag->is_string()) o.setTag(tag->get_ref<const std::string&>());
+      else err("/tag", "expected a text, found " + jsonTypeName(*tag));
     }
     Vec3 v;
-    if (d.contains("position")) {
+    if (position) {
       v = Vec3(0.0f);
-      Codec<Vec3>::load(v, d["position"], ctx, path + "/position");
+      Codec<Vec3>::load(v, *position, ctx, path + "/position");
       o.setLocalPosition(v);
     }
-    if (d.contains("rotation")) {
+    if (rotation) {
       v = Vec3(0.0f);
-      Codec<Vec3>::load(v, d["rotation"], ctx, path + "/rotation");
+      Codec<Vec3>::load(v, *rotation, ctx, path + "/rotation");
       o.setLocalEulerAngles(v);
     }
-    if (d.contains("scale")) {
+    if (scale) {
       v = Vec3(1.0f);
-      if (jsonIsFloat(d["scale"])) v = Vec3(static_cast<float>(d["scale"].get<double>()));
-      else Codec<Vec3>::load(v, d["scale"], ctx, path + "/scale");
+      if (jsonIsFloat(*scale)) v = Vec3(static_cast<float>(scale->get<double>()));
+      else Codec<Vec3>::load(v, *scale, ctx, path + "/scale");
       o.setLocalScale(v);
     }
-    if (d.contains("layer") && !d["layer"].is_string()) err("/layer", "expected a layer name (text)");
-    if (d.contains("components")) {
-      if (!d["components"].is_array()) err("/components", "expected an array of components");
+    if (layer && !layer->is_string()) err("/layer", "expected a layer name (text)");
+    if (components) {
+      if (!components->is_array()) err("/components", "expected an array of components");
       else
-        for (size_t i = 0; i < d["components"].size(); ++i) component(o, d["components"][i], path, i);
+        for (size_t i = 0; i < components->size(); ++i) component(o, (*components)[i], file, path, i);
     }
-    if (d.contains("active")) {
-      if (d["active"].is_boolean()) o.setActive(d["active"].get<bool>());
-      else err("/active", "expected true or false, found " + jsonTypeName(d["active"]));
+    if (active) {
+      if (active->is_boolean()) o.setActive(active->get<bool>());
+      else err("/active", "expected true or false, found " + jsonTypeName(*active));
     }
-    if (d.contains("children") && d["children"].is_array())
-      for (auto& c : d["children"]) object(c, &o);
+    if (children && children->is_array()) {
+      std::string childPath = path + "/children/";
+      const size_t stem = childPath.size();
+      for (size_t i = 0; i < children->size(); ++i) {
+        childPath.resize(stem);
+        childPath += std::to_string(i);
+        object((*children)[i], &o, file, childPath);
+      }
+    }
     ctx.prefabRoot = savedRoot;
   }
 
-  void component(GameObject& o, const json& c, const std::string& objPath, size_t index) {
+  void component(GameObject& o, const json& c, const std::string& objFile, const std::string& objPath, size_t index) {
     if (!c.is_object()) {
-      ctx.errors->push_back({ctx.file, objPath + "/components/" + std::to_string(index),
+      ctx.errors->push_back({objFile, objPath + "/components/" + std::to_string(index),
                              "a component needs \"type\": the name of a component type; found " + jsonTypeName(c)});
       return;
     }
-    const std::string file = note(c, "__file", ctx.file);
-    const std::string path = note(c, "__path", objPath + "/components/" + std::to_string(index));
-    if (!c.contains("type") || !c["type"].is_string()) {
+    const std::string& file = fileNote(c, objFile);
+    auto noted = c.find("__path");
+    std::string path = noted != c.end() && noted->is_string() ? noted->get<std::string>()
+                                                              : objPath + "/components/" + std::to_string(index);
+    auto typeIt = c.find("type");
+    if (typeIt == c.end() || !typeIt->is_string()) {
       ctx.errors->push_back({file, path, "a component needs \"type\": the name of a component type"});
       return;
     }
-    const std::string type = c["type"].get<std::string>();
+    const std::string& type = typeIt->get_ref<const std::string&>();
     const TypeInfo* t = Registry::get().find(type);
     if (!t) {
       ctx.errors->push_back({file, path + "/type", "unknown component type \"" + type + "\""});
       return;
     }
     Component* comp = e.addComponent(o, *t);
-    pending.push_back({comp, &c, ctx.prefabRoot});
+    pending.push_back({comp, &c, ctx.prefabRoot, &file, std::move(path)});
   }
 
   void fields() {
-    for (auto& [comp, c, root] : pending) {
+    for (auto& [comp, c, root, file, path] : pending) {
       ctx.prefabRoot = root;
-      ctx.file = note(*c, "__file", "");
-      const std::string path = note(*c, "__path", "");
+      ctx.file = *file;
       if (c->contains("enabled")) {
         if ((*c)["enabled"].is_boolean()) comp->setEnabled((*c)["enabled"].get<bool>());
         else ctx.error(path + "/enabled", "expected true or false");
       }
-      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, {"type", "enabled", "comment"});
+      static const std::vector<std::string> skip{"type", "enabled", "comment"};
+      loadFields(comp, comp->type().fields, *c, ctx, path, comp->type().name, skip);
     }
   }
 
@@ -601,11 +723,12 @@ namespace {
 // Builds below `parent` (null: at the scene root) so components are created in place.
 bool build(Engine& e, const SceneDef& def, std::vector<LoadError>& errors, std::vector<GameObject*>* rootsOut, GameObject* parent) {
   const size_t before = errors.size();
-  Builder b{e, {}, {}, {}, parent};
+  Builder b{e, def.files, {}, {}, {}, parent};
   b.ctx.errors = &errors;
   b.ctx.file = def.file;
   e.setInstantiating(true);
-  for (auto& o : def.objects) b.object(o, nullptr);
+  const std::string& scene = def.files.empty() ? def.file : def.files[0];
+  for (size_t i = 0; i < def.objects.size(); ++i) b.object(def.objects[i], nullptr, scene, "/objects/" + std::to_string(i));
   b.fields();
   for (auto& d : b.ctx.deferred) {
     GameObject* target = b.resolve(d);
@@ -644,9 +767,13 @@ GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* pa
   json inst = {{"prefab", name}};
   Parser p{e.assetDir, errors, {}};
   const size_t before = errors.size();
-  p.expand(inst, def.file, "", 1);
+  p.expect(inst);
+  const size_t self = p.fileNumber(def.file);
+  p.expand(inst, self, "", 1);
   if (errors.size() != before) return nullptr;
-  def.objects = json::array({inst});
+  noteOrigin(inst, self, "");  // the instance is the whole file: its root is at ""
+  def.files.assign(p.files.begin(), p.files.end());
+  def.objects = json::array({std::move(inst)});
   std::vector<GameObject*> roots;
   if (!build(e, def, errors, &roots, parent) || roots.empty()) return nullptr;
   return roots[0];

@@ -21,6 +21,7 @@ struct SceneDef {
   std::string file;
   std::string name;
   json objects;  // array of object definitions, prefabs expanded
+  std::vector<std::string> files;  // what the definitions' "__file" numbers name
 };
 
 std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::string& assetDir, std::vector<LoadError>& errors);

@@ -67,6 +67,7 @@ struct Audio::Impl {
       ALuint id = 0;
       alGenBuffers(1, &id);
       alBufferData(id, AL_FORMAT_MONO16, c.samples.data(), static_cast<ALsizei>(c.samples.size() * sizeof(int16_t)), kSampleRate);
+      std::vector<int16_t>().swap(c.samples);  // OpenAL has its copy: this one need not wait for the rest
       buffers.push_back({c.name, id});
     }
   }
@@ -120,7 +121,13 @@ bool Audio::init(eng::Log& log) {
     log.warning("audio: no sound device; playing without sound");
     return false;
   }
-  if (!d_->startContext(nullptr)) {
+#ifdef __EMSCRIPTEN__
+  const ALCint* attributes = nullptr;
+#else
+  // No effect sends: the game uses no effects, and each of OpenAL Soft's voices is smaller.
+  const ALCint attributes[] = {0x20003 /* ALC_MAX_AUXILIARY_SENDS */, 0, 0};
+#endif
+  if (!d_->startContext(attributes)) {
     log.warning("audio: the sound device would not start; playing without sound");
     return false;
   }

@@ -51,11 +51,7 @@ Renderer::Renderer() : d_(std::make_unique<Impl>()) {
     std::string error;
     return d->atlas.build(error) ? std::string() : error;
   });
-  d->texturesReady = eng::startJob([] {
-    std::vector<std::vector<uint8_t>> layers(static_cast<size_t>(textureLayerCount()));
-    for (size_t l = 0; l < layers.size(); ++l) buildTexture(static_cast<int>(l), layers[l]);
-    return layers;
-  });
+  d->texturesReady = eng::startJob([] { return buildTextureLevels(); });
 }
 Renderer::~Renderer() = default;
 
@@ -76,39 +72,74 @@ bool Renderer::init(std::string& error) {
   return true;
 }
 
+// Each program is built the first time a frame needs it: the first screen waits only for
+// its own, and one never needed (the minimap's on the menu) costs neither time nor the
+// driver's memory.
+bool Renderer::Impl::ready(unsigned programs) {
+  const unsigned missing = programs & ~builtPrograms;
+  if (!missing) return true;
+  auto& g = gl;
+  std::string error;
+  auto build = [&](unsigned bit, auto&& make) {
+    if (!(missing & bit) || (failedPrograms & bit)) return;
+    if (make()) {
+      builtPrograms |= bit;
+    } else {
+      failedPrograms |= bit;
+      if (engine) engine->log.error("renderer: " + error);
+    }
+  };
+  for (int sh = 0; sh < 2; ++sh)
+    build(kMeshPrograms << sh, [&] {
+      for (int t = 0; t < 2; ++t) {
+        const std::string fs = "#version 300 es\n#define TEXTURED " + std::to_string(t) + "\n#define SHADOWED " + std::to_string(sh) + "\n" + shaders::kMeshFsBody;
+        MeshProgram& m = g.mesh[t][sh];
+        if (!(m.id = buildProgram(shaders::kMeshVs, fs.c_str(), "mesh", error))) return false;
+        auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
+        m.viewProj = loc("uViewProj"), m.lightVP = loc("uLightVP"), m.tex = loc("uTex"), m.shadow = loc("uShadow");
+        m.sunDir = loc("uSunDir"), m.sunColor = loc("uSunColor"), m.ambient = loc("uAmbient"), m.groundAmbient = loc("uGroundAmbient");
+        m.fogColor = loc("uFogColor"), m.fog = loc("uFog"), m.camPos = loc("uCamPos");
+      }
+      return true;
+    });
+  auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+  build(kShadowProgram, [&] {
+    if (!(g.shadowProg = buildProgram(shaders::kShadowVs, shaders::kShadowFs, "shadow", error))) return false;
+    g.sLightVP = u(g.shadowProg, "uLightVP");
+    return true;
+  });
+  build(kSkyProgram, [&] {
+    if (!(g.skyProg = buildProgram(shaders::kSkyVs, shaders::kSkyFs, "sky", error))) return false;
+    g.kInvViewProj = u(g.skyProg, "uInvViewProj"), g.kCamPos = u(g.skyProg, "uCamPos"), g.kTop = u(g.skyProg, "uTop");
+    g.kHorizon = u(g.skyProg, "uHorizon"), g.kGround = u(g.skyProg, "uGround");
+    g.kToSun = u(g.skyProg, "uToSun"), g.kSunColor = u(g.skyProg, "uSunColor");
+    return true;
+  });
+  build(kSunProgram, [&] {
+    if (!(g.sunProg = buildProgram(shaders::kSunVs, shaders::kSunFs, "sun", error))) return false;
+    g.sunRect = u(g.sunProg, "uRect"), g.sunColor = u(g.sunProg, "uColor");
+    return true;
+  });
+  build(kParticleProgram, [&] {
+    if (!(g.particleProg = buildProgram(shaders::kParticleVs, shaders::kParticleFs, "particle", error))) return false;
+    g.pViewProj = u(g.particleProg, "uViewProj"), g.pRight = u(g.particleProg, "uRight"), g.pUp = u(g.particleProg, "uUp");
+    return true;
+  });
+  for (int k = 0; k < Gpu::kUiKinds; ++k)
+    build(kUiProgram << k, [&] {
+      const std::string fs = "#version 300 es\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFsBody;
+      if (!(g.uiProg[k] = buildProgram(shaders::kUiVs, fs.c_str(), "ui", error))) return false;
+      glUseProgram(g.uiProg[k]);
+      g.uScreen[k] = glGetUniformLocation(g.uiProg[k], "uScreen");
+      glUniform1i(glGetUniformLocation(g.uiProg[k], "uAtlas"), 0);
+      glUniform1i(glGetUniformLocation(g.uiProg[k], "uMinimap"), 1);
+      return true;
+    });
+  return (programs & ~builtPrograms) == 0;
+}
+
 bool Renderer::Impl::initGl(std::string& error) {
   auto& g = gl;
-  for (int t = 0; t < 2; ++t)
-    for (int sh = 0; sh < 2; ++sh) {
-      const std::string fs = "#version 300 es\n#define TEXTURED " + std::to_string(t) + "\n#define SHADOWED " + std::to_string(sh) + "\n" + shaders::kMeshFsBody;
-      MeshProgram& m = g.mesh[t][sh];
-      if (!(m.id = buildProgram(shaders::kMeshVs, fs.c_str(), "mesh", error))) return false;
-      auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
-      m.viewProj = loc("uViewProj"), m.lightVP = loc("uLightVP"), m.tex = loc("uTex"), m.shadow = loc("uShadow");
-      m.sunDir = loc("uSunDir"), m.sunColor = loc("uSunColor"), m.ambient = loc("uAmbient"), m.groundAmbient = loc("uGroundAmbient");
-      m.fogColor = loc("uFogColor"), m.fog = loc("uFog"), m.camPos = loc("uCamPos");
-    }
-  if (!(g.shadowProg = buildProgram(shaders::kShadowVs, shaders::kShadowFs, "shadow", error))) return false;
-  if (!(g.skyProg = buildProgram(shaders::kSkyVs, shaders::kSkyFs, "sky", error))) return false;
-  if (!(g.sunProg = buildProgram(shaders::kSunVs, shaders::kSunFs, "sun", error))) return false;
-  if (!(g.particleProg = buildProgram(shaders::kParticleVs, shaders::kParticleFs, "particle", error))) return false;
-  for (int k = 0; k < Gpu::kUiKinds; ++k) {
-    const std::string fs = "#version 300 es\n#define KIND " + std::to_string(k) + "\n" + shaders::kUiFsBody;
-    if (!(g.uiProg[k] = buildProgram(shaders::kUiVs, fs.c_str(), "ui", error))) return false;
-    glUseProgram(g.uiProg[k]);
-    g.uScreen[k] = glGetUniformLocation(g.uiProg[k], "uScreen");
-    glUniform1i(glGetUniformLocation(g.uiProg[k], "uAtlas"), 0);
-    glUniform1i(glGetUniformLocation(g.uiProg[k], "uMinimap"), 1);
-  }
-  glUseProgram(0);
-  auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  g.sLightVP = u(g.shadowProg, "uLightVP");
-  g.kInvViewProj = u(g.skyProg, "uInvViewProj"), g.kCamPos = u(g.skyProg, "uCamPos"), g.kTop = u(g.skyProg, "uTop");
-  g.kHorizon = u(g.skyProg, "uHorizon"), g.kGround = u(g.skyProg, "uGround");
-  g.kToSun = u(g.skyProg, "uToSun"), g.kSunColor = u(g.skyProg, "uSunColor");
-  g.sunRect = u(g.sunProg, "uRect"), g.sunColor = u(g.sunProg, "uColor");
-  g.pViewProj = u(g.particleProg, "uViewProj"), g.pRight = u(g.particleProg, "uRight"), g.pUp = u(g.particleProg, "uUp");
-
   // Meshes: built once, one VAO each; the instance buffer is shared.
   glGenBuffers(1, &g.instanceVbo);
   for (int i = 0; i < kPrimitiveCount; ++i) {
@@ -143,11 +174,14 @@ bool Renderer::Impl::initGl(std::string& error) {
   const int layers = textureLayerCount();
   // Stored as encoded: the mesh shader multiplies encoded texels by encoded light, so
   // the sampler has nothing to decode.
-  glTexStorage3D(GL_TEXTURE_2D_ARRAY, 9, GL_RGBA8, kTextureSize, kTextureSize, layers);
-  const auto pixels = texturesReady.get();
-  for (int l = 0; l < layers; ++l)
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, kTextureSize, kTextureSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(l)].data());
-  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  const int levels = textureLevelCount();
+  glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kTextureSize, kTextureSize, layers);
+  {
+    const auto pixels = texturesReady.get();
+    // The mip chain comes made: generating it here cost llvmpipe most of the start.
+    for (int k = 0; k < levels; ++k)
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, k, 0, 0, 0, kTextureSize >> k, kTextureSize >> k, layers, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(k)].data());
+  }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -454,7 +488,7 @@ void Renderer::Impl::drawParticles(const Mat4& viewProj, const Vec3& right, cons
     }
   }
   st.particles = static_cast<int>(particleData.size());
-  if (particleData.empty()) return;
+  if (particleData.empty() || !ready(kParticleProgram)) return;
   glBindBuffer(GL_ARRAY_BUFFER, gl.particleVbo);
   const size_t bytes = particleData.size() * sizeof(ParticleInstance);
   if (bytes > gl.particleCapacity) {
@@ -596,6 +630,12 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   Mat4 lightVP(1.0f);
   const bool shadows = env.shadows;
   if (!shadows) shadowFresh = false;
+  const int sh = shadows ? 1 : 0;
+  if (!ready((kMeshPrograms << sh) | (shadows ? kShadowProgram : 0u))) {
+    glClearColor(0.08f, 0.08f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
   if (shadows && shadowFresh && ++shadowFrame % 2 != 0) {
     lightVP = shadowViewProj;
   } else if (shadows) {
@@ -651,7 +691,6 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  const int sh = shadows ? 1 : 0;
   for (int t = 0; t < 2; ++t) setLighting(gl.mesh[t][sh], env, v.viewProj, v.pos, true, lightVP);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
@@ -659,7 +698,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
   glActiveTexture(GL_TEXTURE0);
   drawInstances(opaqueRange, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
-  if (sky) {
+  if (sky && ready(kSkyProgram)) {
     // After the opaque meshes, so only the uncovered pixels are shaded.
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -683,7 +722,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     const eng::Vec4 c = v.viewProj * eng::Vec4(v.pos + toSun * (nearClip + 1.0f), 1.0f);
     if (toSun.y > 0.0f && c.w > 0.0f) {
       const float x = c.x / c.w, y = c.y / c.w, half = 0.1f * 2.0f;  // a fifth of the height across
-      if (std::fabs(x) < 1.3f && std::fabs(y) < 1.3f) {
+      if (std::fabs(x) < 1.3f && std::fabs(y) < 1.3f && ready(kSunProgram)) {
         glUseProgram(gl.sunProg);
         glUniform4f(gl.sunRect, x, y, half / aspect, half);
         const eng::Color& sc = env.sunColor;
@@ -742,18 +781,27 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  for (int t = 0; t < 2; ++t) setLighting(gl.mesh[t][0], env, minimapViewProj, tp + Vec3(0, 200, 0), false, Mat4(1.0f));
+  // The main view's shadowed programs (one pair fewer to build and keep): this light
+  // transform puts every point in front of the shadow map, so all of it reads as lit.
+  if (!ready(kMeshPrograms << 1)) return;
+  Mat4 allLit(0.0f);
+  allLit[3] = eng::Vec4(0.0f, 0.0f, -1.0f, 1.0f);
+  for (int t = 0; t < 2; ++t) setLighting(gl.mesh[t][1], env, minimapViewProj, tp + Vec3(0, 200, 0), false, allLit);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
-  drawInstances(opaqueRange, false, &gl.mesh[0][0], &gl.mesh[1][0], st);
+  drawInstances(opaqueRange, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  drawInstances(transparentRange, false, &gl.mesh[0][0], &gl.mesh[1][0], st);
+  drawInstances(transparentRange, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
   glDisable(GL_BLEND);
 }
 
 void Renderer::draw(eng::Engine& e, int width, int height) {
   stats = FrameStats{};
   if (width <= 0 || height <= 0) return;
+  d_->engine = &e;
   GLint fbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
   d_->mainTarget = static_cast<GLuint>(fbo);

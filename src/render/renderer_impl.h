@@ -91,7 +91,7 @@ struct Renderer::Impl {
   Atlas atlas;
   // Made on worker threads from construction on, while the window opens.
   std::future<std::string> atlasReady;
-  std::future<std::vector<std::vector<uint8_t>>> texturesReady;
+  std::future<std::vector<std::vector<uint8_t>>> texturesReady;  // mip levels of all layers
   // Per frame, reused: no allocation once they have grown.
   // Per primitive, [0] untextured and [1] textured.
   std::array<std::array<std::vector<MeshInstance>, 2>, kPrimitiveCount> casters, others, transparent;
@@ -144,6 +144,14 @@ struct Renderer::Impl {
     return static_cast<float>(rng & 0xffffff) / 16777215.0f;
   }
   void warnOnce(eng::Engine& e, const std::string& what);
+
+  // Programs by bit; `ready` builds the missing ones (a failure is logged once and that
+  // pass is skipped from then on).
+  static constexpr unsigned kMeshPrograms = 1u << 0;  // << 1: the shadowed pair
+  static constexpr unsigned kShadowProgram = 1u << 2, kSkyProgram = 1u << 3, kSunProgram = 1u << 4, kParticleProgram = 1u << 5;
+  static constexpr unsigned kUiProgram = 1u << 6;  // << kind
+  unsigned builtPrograms = 0, failedPrograms = 0;
+  bool ready(unsigned programs);
 
   bool initGl(std::string& error);
   bool sceneTarget(int w, int h);

@@ -176,4 +176,38 @@ void buildTexture(int layer, std::vector<uint8_t>& rgba) {
     }
 }
 
+int textureLevelCount() {
+  int levels = 1;
+  for (int n = kTextureSize; n > 1; n /= 2) ++levels;
+  return levels;
+}
+
+std::vector<std::vector<uint8_t>> buildTextureLevels() {
+  const size_t layerBytes = static_cast<size_t>(kTextureSize) * kTextureSize * 4;
+  std::vector<std::vector<uint8_t>> levels(static_cast<size_t>(textureLevelCount()));
+  levels[0].resize(layerBytes * static_cast<size_t>(kCount));
+  std::vector<uint8_t> one;
+  for (int l = 0; l < kCount; ++l) {
+    buildTexture(l, one);
+    std::copy(one.begin(), one.end(), levels[0].begin() + static_cast<std::ptrdiff_t>(layerBytes * static_cast<size_t>(l)));
+  }
+  for (size_t k = 1; k < levels.size(); ++k) {
+    const size_t src = static_cast<size_t>(kTextureSize >> (k - 1)), dst = src / 2;
+    const std::vector<uint8_t>& from = levels[k - 1];
+    std::vector<uint8_t>& to = levels[k];
+    to.resize(dst * dst * 4 * static_cast<size_t>(kCount));
+    for (size_t l = 0; l < static_cast<size_t>(kCount); ++l) {
+      const uint8_t* a = from.data() + l * src * src * 4;
+      uint8_t* b = to.data() + l * dst * dst * 4;
+      for (size_t y = 0; y < dst; ++y)
+        for (size_t x = 0; x < dst; ++x)
+          for (size_t c = 0; c < 4; ++c) {
+            const size_t i = ((2 * y) * src + 2 * x) * 4 + c, row = src * 4;
+            b[(y * dst + x) * 4 + c] = static_cast<uint8_t>((a[i] + a[i + 4] + a[i + row] + a[i + row + 4] + 2) / 4);
+          }
+    }
+  }
+  return levels;
+}
+
 }  // namespace render

@@ -14,5 +14,11 @@ int textureLayer(std::string_view name, bool* known = nullptr);
 int textureLayerCount();
 // RGBA8 pixels of one layer, kTextureSize square, seamless when tiled.
 void buildTexture(int layer, std::vector<uint8_t>& rgba);
+// Every layer and its whole mip chain, level by level (each level's layers one after
+// another, as one upload takes them). Each texel of a smaller level is the rounded
+// mean of the 2x2 it covers, as a GPU's mipmap generation makes it; done here so the
+// software rasteriser does not spend the window's start on it.
+std::vector<std::vector<uint8_t>> buildTextureLevels();
+int textureLevelCount();
 
 }  // namespace render

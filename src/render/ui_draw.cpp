@@ -211,12 +211,17 @@ void Renderer::Impl::drawUi(int w, int h, FrameStats& st) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, gl.atlas);
   glBindVertexArray(gl.uiVao);
+  unsigned kinds = 0;
+  for (const UiRun& run : uiRuns) kinds |= kUiProgram << run.kind;
+  ready(kinds);
   for (int k = 0; k < Gpu::kUiKinds; ++k) {
+    if (!gl.uiProg[k]) continue;
     glUseProgram(gl.uiProg[k]);
     glUniform2f(gl.uScreen[k], static_cast<float>(w), static_cast<float>(h));
   }
   int current = -1;
   for (const UiRun& run : uiRuns) {
+    if (!gl.uiProg[run.kind]) continue;
     if (run.kind != current) glUseProgram(gl.uiProg[run.kind]), current = run.kind;
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
     ++st.drawCalls;

@@ -75,7 +75,6 @@ int runWindowMain(const Options& opts) {
   // Lives as long as the page: the browser calls back into it every frame.
   gRun = new WindowRun;
   gRun->selfPaced = false;
-  if (!gRun->open(opts)) return gRun->exitCode;
   auto services = std::make_unique<web::WebServices>(opts.dataDir.empty() ? std::string("/save") : opts.dataDir);
   services->fillGraphics = [](dev::SystemInfo& info) {
     info.graphicsDeviceName = gRun->renderer.glRenderer;
@@ -84,7 +83,8 @@ int runWindowMain(const Options& opts) {
     info.refreshRate = 60;
   };
   services->capture = [](const std::string& path, int factor) { gRun->requestCapture(path, factor); };
-  if (!gRun->start(std::move(services))) return gRun->exitCode;
+  gRun->load(opts, std::move(services));
+  if (!gRun->open() || !gRun->start()) return gRun->exitCode;
   gRun->afterPoll = applyPageInput;
   exc_web_started();
   emscripten_set_main_loop_arg(frame, nullptr, 0, true);

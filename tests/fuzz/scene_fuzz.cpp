@@ -1,18 +1,22 @@
 // libFuzzer target: scene files as `excavator --check` reads them, with one
 // prefab of the fuzzer's own. The input is the scene text; after the first NUL
 // byte, the rest is the prefab "fuzz" (assets/prefabs/fuzz.json). Every input
-// must end in errors or a clean check, never a crash, a hang or a leak.
+// must end in errors or a clean check, never a crash, a hang or a leak; and what the
+// quick JSON reader accepts must be exactly what nlohmann's parser makes of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "device/headless.h"
 #include "platform/contract.h"
 #include "platform/engine.h"
+#include "platform/json_read.h"
 
 namespace {
 
@@ -42,6 +46,34 @@ void put(const fs::path& p, const char* data, size_t size) {
   out.write(data, static_cast<std::streamsize>(size));
 }
 
+// The same values and types; numbers to the bit.
+bool same(const eng::json& a, const eng::json& b) {
+  if (a.type() != b.type()) return false;
+  if (a.is_number_float()) {
+    const double x = a.get<double>(), y = b.get<double>();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  if (a.is_structured()) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+      if ((a.is_object() && i.key() != j.key()) || !same(*i, *j)) return false;
+    return true;
+  }
+  return a == b;
+}
+
+void compareReaders(std::string_view text) {
+  eng::json quick;
+  if (!eng::readPlainJson(text, quick)) return;
+  eng::json full;
+  try {
+    full = eng::json::parse(text);
+  } catch (const eng::json::exception&) {
+    std::abort();  // the quick reader took what nlohmann refuses
+  }
+  if (!same(quick, full)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sceneSize = i;
       break;
     }
+  compareReaders(std::string_view(text, sceneSize));
   const fs::path scene = folder.root / "scenes" / "fuzz.json";
   const fs::path prefab = folder.root / "prefabs" / "fuzz.json";
   put(scene, text, sceneSize);

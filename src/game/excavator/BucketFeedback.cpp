@@ -62,7 +62,7 @@ void BucketFeedback::update() {
     if (eng::GameObject* b = box.get()) b->setActive(false);
   }
   GameManager& gm = GameManager::Instance();
-  const float top = sliderValue(e, "SliderToolTop");
+  const float top = sliderValue(e, "SliderToolTop", topSlider_);
   const bool crossedScoop = started_ && top < kScoopBelow && lastTop_ >= kScoopBelow;
   const bool crossedTip = started_ && top > kTipAbove && lastTop_ <= kTipAbove;
   lastTop_ = top, started_ = true;

@@ -24,6 +24,7 @@ class BucketFeedback : public eng::Component {
   static void describe(eng::TypeBuilder<BucketFeedback>& b);
 
  private:
+  eng::Engine::FindCache topSlider_;
   enum class Move { None, Scoop, Tip };
   bool loaded();
   bool outOfReach(std::initializer_list<const char*> tags);

@@ -33,11 +33,11 @@ void craneControls::start() {
 
 void craneControls::update() {
   eng::Engine& e = engine();
-  RotationA = sliderValue(e, "SliderToolTop");
+  RotationA = sliderValue(e, "SliderToolTop", sliders_[0]);
   pose(myObject1, 0, 0, std::clamp(RotationA, -10.0f, 90.0f));
-  RotationB = sliderValue(e, "SliderToolMiddle");
+  RotationB = sliderValue(e, "SliderToolMiddle", sliders_[1]);
   pose(myObject2, 270, 180, std::clamp(RotationB, 0.0f, 50.0f));
-  RotationC = sliderValue(e, "SliderToolBase");
+  RotationC = sliderValue(e, "SliderToolBase", sliders_[2]);
   pose(myObject3, 270, 0, std::clamp(RotationC, -200.0f, 200.0f));
 
   if (eng::Rigidbody* body = drivenBody(e)) {

@@ -17,6 +17,9 @@ class craneControls : public eng::Component {
   void start() override;
   void update() override;
   static void describe(eng::TypeBuilder<craneControls>& b);
+
+ private:
+  eng::Engine::FindCache sliders_[3];
 };
 
 }  // namespace game

@@ -28,6 +28,12 @@ inline float sliderValue(eng::Engine& e, std::string_view name) {
   auto* s = componentOn<eng::Slider>(e, name);
   return s ? s->value() : 0.0f;
 }
+// The same, for a component that reads the slider every frame.
+inline float sliderValue(eng::Engine& e, std::string_view name, eng::Engine::FindCache& cache) {
+  eng::GameObject* o = e.find(name, cache);
+  auto* s = o ? o->getComponent<eng::Slider>() : nullptr;
+  return s ? s->value() : 0.0f;
+}
 
 inline void setSlider(eng::Engine& e, std::string_view name, float v) {
   if (auto* s = componentOn<eng::Slider>(e, name)) s->setValue(v);
