@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "device/headless.h"
 #include "platform/engine.h"
+#include "platform/json_read.h"
 #include "platform/scene_file.h"
 
 namespace {
@@ -68,6 +70,22 @@ void BM_ParseJsonOnly(benchmark::State& state) {
   state.SetComplexityN(objects);
   state.SetItemsProcessed(state.iterations() * objects);
 }
+// The same through the quick reader the loader tries first.
+void BM_ReadPlainJsonOnly(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  const std::string file = sceneFile(objects);
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    eng::json j;
+    if (!eng::readPlainJson(text, j)) state.SkipWithError("the quick reader refused the bench file");
+    benchmark::DoNotOptimize(j.size());
+  }
+  std::filesystem::remove(file);
+  state.SetComplexityN(objects);
+  state.SetItemsProcessed(state.iterations() * objects);
+}
+BENCHMARK(BM_ReadPlainJsonOnly)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oAuto);
 BENCHMARK(BM_ParseJsonOnly)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oAuto);
 
 BENCHMARK(BM_LoadScene)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oAuto);

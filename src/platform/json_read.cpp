@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace eng {
@@ -14,6 +15,50 @@ namespace {
 constexpr int kMaxDepth = 200;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal of at most 15 significant digits and a power of ten within 22 is one
+// exact double times or divided by another: the single, correctly rounded operation
+// gives the value strtod gives. Anything else goes to strtod.
+bool exactDecimal(const char* s, const char* end, double& out) {
+  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = *s == '-';
+  if (negative) ++s;
+  std::uint64_t mantissa = 0;
+  int significant = 0, scale = 0;
+  bool point = false;
+  for (; s < end && (digit(*s) || *s == '.'); ++s) {
+    if (*s == '.') {
+      point = true;
+      continue;
+    }
+    if (mantissa == 0 && *s == '0') {
+      if (point) --scale;
+      continue;
+    }
+    if (++significant > 15) return false;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*s - '0');
+    if (point) --scale;
+  }
+  if (s < end) {  // the exponent
+    ++s;
+    const bool down = *s == '-';
+    if (*s == '+' || *s == '-') ++s;
+    int e = 0;
+    for (; s < end; ++s) {
+      if (e > 1000) return false;
+      e = e * 10 + (*s - '0');
+    }
+    scale += down ? -e : e;
+  }
+  double v = static_cast<double>(mantissa);
+  if (mantissa != 0) {
+    if (scale < -22 || scale > 22) return false;
+    v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
+  }
+  out = negative ? -v : v;
+  return true;
+}
 
 struct Reader {
   const char* p;
@@ -83,18 +128,37 @@ struct Reader {
     auto& items = out.get_ref<json::array_t&>();
     space();
     if (p < end && *p == ']') return ++p, true;
+    // Most arrays are points and colours: the first few items wait here, so the array
+    // is allocated once and no larger than it needs to be.
+    json few[4];
+    size_t n = 0;
     for (;;) {
       space();
-      items.emplace_back();
-      if (!value(items.back(), depth + 1)) return false;
+      json* slot;
+      if (n < std::size(few)) {
+        slot = &few[n];
+      } else {
+        if (n == std::size(few)) {
+          items.reserve(2 * std::size(few));
+          for (json& f : few) items.push_back(std::move(f));
+        }
+        slot = &items.emplace_back();
+      }
+      if (!value(*slot, depth + 1)) return false;
+      ++n;
       space();
       if (p >= end) return false;
       if (*p == ',') {
         ++p;
         continue;
       }
-      if (*p == ']') return ++p, true;
-      return false;
+      if (*p != ']') return false;
+      ++p;
+      if (n <= std::size(few)) {
+        items.reserve(n);
+        for (size_t i = 0; i < n; ++i) items.push_back(std::move(few[i]));
+      }
+      return true;
     }
   }
 
@@ -171,6 +235,10 @@ struct Reader {
         out = -static_cast<std::int64_t>(v);
       else
         out = v;
+      return true;
+    }
+    if (double d; exactDecimal(start, p, d)) {
+      out = d;
       return true;
     }
     char text[64];

@@ -47,11 +47,15 @@ void LoadContext::defer(const json& j, const std::string& path, std::function<vo
 
 void Codec<Color>::load(Color& o, const json& j, LoadContext& c, const std::string& p) {
   if (j.is_string()) {
-    std::string s = j.get<std::string>();
+    const std::string& s = j.get_ref<const std::string&>();
     bool hexDigits = (s.size() == 7 || s.size() == 9) && s[0] == '#';
     for (size_t i = 1; hexDigits && i < s.size(); ++i) hexDigits = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
     if (hexDigits) {
-      auto hex = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+      auto digit = [&](size_t i) {
+        const char h = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+        return h <= '9' ? h - '0' : h - 'a' + 10;
+      };
+      auto hex = [&](size_t i) { return static_cast<float>(digit(i) * 16 + digit(i + 1)) / 255.0f; };
       o = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
       return;
     }

@@ -58,7 +58,7 @@ void box(Builder& b) {
 
 // A grid, not one quad: lighting and fog are per vertex, and ground planes are large.
 void plane(Builder& b) {
-  const int n = 16;
+  const int n = 10;
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) {
       const float u = static_cast<float>(i) / n, v = static_cast<float>(j) / n;
@@ -101,6 +101,19 @@ void terrain(Builder& b) {
 // A disc cap at height y facing up (+1) or down (-1), radius r, optional hole radius.
 void cap(Builder& b, float y, float r, float hole, int seg, float facing) {
   const uint16_t base = static_cast<uint16_t>(b.m.vertices.size());
+  if (hole <= 0) {  // a fan: no zero-area triangles for the rasteriser to set up
+    const uint16_t mid = b.vert(0, y, 0, 0, facing, 0, 0.5f, 0.5f);
+    for (int i = 0; i <= seg; ++i) {
+      const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
+      b.vert(std::cos(a) * r, y, std::sin(a) * r, 0, facing, 0, 0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
+    }
+    for (int i = 0; i < seg; ++i) {
+      const uint16_t p0 = static_cast<uint16_t>(mid + 1 + i), p1 = static_cast<uint16_t>(p0 + 1);
+      if (facing > 0) b.tri(mid, p1, p0);
+      else b.tri(mid, p0, p1);
+    }
+    return;
+  }
   for (int i = 0; i <= seg; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
     const float c = std::cos(a), s = std::sin(a);
@@ -138,7 +151,8 @@ void wall(Builder& b, float y0, float r0, float y1, float r1, int seg, bool inwa
 }
 
 void sphere(Builder& b) {
-  const int rings = 14, seg = 24;
+  // Coarse enough that the many small spheres (bushes, knobs, lamps) stay cheap to set up.
+  const int rings = 10, seg = 18;
   for (int r = 0; r <= rings; ++r) {
     const float v = static_cast<float>(r) / rings;
     const float phi = kPi * v;
@@ -154,7 +168,10 @@ void sphere(Builder& b) {
     for (int i = 0; i < seg; ++i) {
       const uint16_t a0 = static_cast<uint16_t>(r * (seg + 1) + i), b0 = static_cast<uint16_t>(a0 + 1);
       const uint16_t a1 = static_cast<uint16_t>(a0 + seg + 1), b1 = static_cast<uint16_t>(a1 + 1);
-      b.quad(a0, a1, b1, b0);
+      // At the poles one edge of each quad has shrunk to a point: one triangle is left.
+      if (r == 0) b.tri(a0, a1, b1);
+      else if (r == rings - 1) b.tri(a0, a1, b0);
+      else b.quad(a0, a1, b1, b0);
     }
 }
 
@@ -250,7 +267,7 @@ const char* primitiveName(Primitive p) { return kNames[static_cast<int>(p)]; }
 
 MeshData buildPrimitive(Primitive p) {
   Builder b;
-  const int seg = 28;
+  const int seg = 20;
   switch (p) {
     case Primitive::Box: box(b); break;
     case Primitive::Plane: plane(b); break;

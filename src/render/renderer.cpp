@@ -575,6 +575,26 @@ void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& 
   glUniform1i(m.shadow, 1);
 }
 
+// The lowest row of the sky's screen grid (rows count up from the bottom) whose corners
+// see anything but the colour below the horizon: the sky above it or the sun's glow,
+// as the sky's vertex shader works them out.
+int skyFirstRow(const Mat4& invViewProj, const Vec3& camPos, const Vec3& toSun, const Vec3& sunColor) {
+  const float glowScale = std::max({sunColor.x, sunColor.y, sunColor.z}) * glm::smoothstep(-0.1f, 0.1f, toSun.y);
+  for (int r = 0; r <= shaders::kSkyRows; ++r) {
+    const float y = static_cast<float>(r) / shaders::kSkyRows * 2.0f - 1.0f;
+    for (int c = 0; c <= shaders::kSkyCols; ++c) {
+      const float x = static_cast<float>(c) / shaders::kSkyCols * 2.0f - 1.0f;
+      const eng::Vec4 far = invViewProj * eng::Vec4(x, y, 1.0f, 1.0f);
+      if (std::fabs(far.w) < 1e-12f) return 0;
+      const Vec3 d = glm::normalize(Vec3(far) / far.w - camPos);
+      const float s = std::max(glm::dot(d, toSun), 0.0f), s4 = s * s * s * s;
+      const float glow = glowScale * (0.18f * s4 + 0.25f * std::pow(s, 24.0f));
+      if (d.y > -0.01f || glow > 0.001f) return std::max(r - 1, 0);
+    }
+  }
+  return shaders::kSkyRows;
+}
+
 const eng::Environment& environmentOf(eng::Engine& e) {
   static const eng::Environment fallback;
   const eng::Environment* env = e.findObjectOfType<eng::Environment>();
@@ -651,15 +671,20 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glBindFramebuffer(GL_FRAMEBUFFER, mainTarget);
   glViewport(0, 0, w, h);
 
-  // Background.
+  // Background. Under a sky the clear takes the colour the sky has below the horizon, so
+  // the sky need only be drawn over the rows of the screen that reach above it.
   glDepthMask(GL_TRUE);
-  if (cam->clearFlags == eng::ClearFlags::SolidColor) {
+  const bool sky = cam->clearFlags == eng::ClearFlags::Skybox;
+  const Vec3 skyGround = linear(env.fogColor), toSun = -sunDirectionOf(env), sunColor = linear(env.sunColor) * env.sunIntensity;
+  if (sky) {
+    const Vec3 c = glm::pow(glm::clamp(skyGround, Vec3(0.0f), Vec3(1.0f)), Vec3(1.0f / 2.2f));
+    glClearColor(c.x, c.y, c.z, 1);
+  } else if (cam->clearFlags == eng::ClearFlags::SolidColor) {
     glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
   } else {
     glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
   }
-  // The sky covers every pixel the meshes leave: only the depth needs clearing then.
-  glClear(cam->clearFlags == eng::ClearFlags::Skybox ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Opaque meshes, then the see-through ones.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -673,24 +698,26 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
   glActiveTexture(GL_TEXTURE0);
   drawInstances(opaqueRange, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
-  if (cam->clearFlags == eng::ClearFlags::Skybox && ready(kSkyProgram)) {
+  if (sky && ready(kSkyProgram)) {
     // After the opaque meshes, so only the uncovered pixels are shaded.
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(gl.skyProg);
     const Mat4 inv = glm::inverse(v.viewProj);
+    const int firstRow = skyFirstRow(inv, v.pos, toSun, sunColor);
     glUniformMatrix4fv(gl.kInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(gl.kCamPos, 1, glm::value_ptr(v.pos));
-    const Vec3 top = linear(env.skyTop), hor = linear(env.skyHorizon), ground = linear(env.fogColor);
-    const Vec3 toSun = -sunDirectionOf(env), sunColor = linear(env.sunColor) * env.sunIntensity;
+    const Vec3 top = linear(env.skyTop), hor = linear(env.skyHorizon);
     glUniform3fv(gl.kTop, 1, glm::value_ptr(top));
     glUniform3fv(gl.kHorizon, 1, glm::value_ptr(hor));
-    glUniform3fv(gl.kGround, 1, glm::value_ptr(ground));
+    glUniform3fv(gl.kGround, 1, glm::value_ptr(skyGround));
     glUniform3fv(gl.kToSun, 1, glm::value_ptr(toSun));
     glUniform3fv(gl.kSunColor, 1, glm::value_ptr(sunColor));
     glBindVertexArray(gl.skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyCols * shaders::kSkyRows * 6);
-    ++st.drawCalls;
+    if (firstRow < shaders::kSkyRows) {
+      glDrawArrays(GL_TRIANGLES, firstRow * shaders::kSkyCols * 6, (shaders::kSkyRows - firstRow) * shaders::kSkyCols * 6);
+      ++st.drawCalls;
+    }
     // The disc, where the sun stands in view above the horizon.
     const eng::Vec4 c = v.viewProj * eng::Vec4(v.pos + toSun * (nearClip + 1.0f), 1.0f);
     if (toSun.y > 0.0f && c.w > 0.0f) {
