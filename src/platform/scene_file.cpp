@@ -305,12 +305,12 @@ void mergeObject(json& base, json& over, size_t file, const std::string& path) {
     if (k == "prefab" || k == "overrides" || k == "__file" || k == "__path") continue;
     if (k == "components") {
       if (!base.contains("components")) base["components"] = json::array();
-      if (!base["components"].is_array()) continue;  // the prefab's own error, reported
+      if (!base["components"].is_array()) continue;  // the prefab's fault: the build reports it
       if (it.value().is_array()) mergeComponents(base["components"], it.value(), file, path);
       else base["components"] = std::move(it.value());  // reported as a type error later
     } else if (k == "children") {
       if (!base.contains("children")) base["children"] = json::array();
-      if (!base["children"].is_array()) continue;  // the prefab's own error, reported
+      if (!base["children"].is_array()) continue;  // the prefab's fault, reported by now
       if (it.value().is_array()) {
         json& kids = base["children"];
         for (size_t i = 0; i < it.value().size(); ++i) {
@@ -389,8 +389,8 @@ struct Parser {
     for (auto& n : names) ++instancesLeft[n];
   }
 
-  // Annotates every node with where it came from and expands prefab instances in place.
-  // `depth` counts objects from the scene's roots, through prefabs: 1 for a root.
+  // Checks a definition and expands prefab instances in place, noting at the seams where
+  // parts came from. `depth` counts objects from the scene's roots, through prefabs: 1 for a root.
   void expand(json& node, size_t fileNo, const std::string& path, int depth) {
     const std::string& file = files[fileNo];
     if (!node.is_object()) {
