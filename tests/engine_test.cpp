@@ -392,10 +392,13 @@ EXC_COMPONENT(Grandchild)
 
 TEST_F(World, LookupsFindActiveObjectsByExactNameTagAndType) {
   // A kept lookup must give the plain lookup's answer after every change below.
-  std::map<std::string, eng::Engine::FindCache> kept;
+  std::map<std::string, eng::Engine::FindCache> kept, keptPaths;
   auto find = [&](const char* name) {
     GameObject* plain = e.find(name);
     EXPECT_EQ(e.find(name, kept[name]), plain) << name;
+    GameObject* parent = e.find("Parent");
+    GameObject* below = parent ? parent->findChild("Child") : nullptr;
+    EXPECT_EQ(e.findPath("Parent/Child", keptPaths["Parent/Child"]), below);
     return plain;
   };
   GameObject& p = make("Parent");
@@ -414,6 +417,11 @@ TEST_F(World, LookupsFindActiveObjectsByExactNameTagAndType) {
   EXPECT_EQ(e.findWithTag("Player"), nullptr);
   EXPECT_EQ(e.findObjectOfType<BaseKind>(), nullptr);
   p.setActive(true);
+
+  c.setParent(nullptr);
+  EXPECT_EQ(find("Child"), &c);
+  c.setParent(&p);
+  EXPECT_EQ(find("Child"), &c);
 
   c.setName("Renamed");
   c.setTag("Enemy");

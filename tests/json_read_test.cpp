@@ -33,6 +33,7 @@ TEST(JsonRead, ReadsPlainFilesAsNlohmannDoes) {
           "a": {"x": null, "y": true, "z": false}, "s": "q\"\\\/\b\f\n\r\t e~", "": ""})",
       " \t\r\n[ [ ], { }, [[[\"deep\"]]] ] \n",
       R"({"a": 1, "a": [2]})",  // the last of a repeated key
+      "[[], [1], [1, 2], [1, 2, 3], [1, 2, 3, 4], [1, 2, 3, 4, 5], [1, 2, 3, 4, 5, 6, 7, 8, 9], [[[1, 2, 3, 4, 5]], [{\"a\": [1]}]]]",
       "7", "\"text\"", "null", "-5.25e-3",
       // Short decimals are worked out without strtod: they must still match it to the bit.
       "[5.5567, 0.000123, 10.5, 100.0, -0.25, 0.1e1, 1e22, 1e23, 123456789012345e-22, 123456789012345e22, -1.5E+10]",

@@ -57,7 +57,7 @@ class SceneFile : public World {
 TEST_F(SceneFile, AGoodSceneLoadsEveryKindOfField) {
   auto errs = load(R"({"name": "good", "objects": [
     {"name": "A", "tag": "Box", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
-     "components": [{"type": "Recorder", "label": "a", "count": 4, "speed": 1.5, "tint": "#ff000080", "other": "B/C"}]},
+     "components": [{"type": "Recorder", "label": "a", "count": 4, "speed": 1.5, "tint": "#Ff00A080", "other": "B/C"}]},
     {"name": "B", "active": false, "children": [{"name": "C", "components": [{"type": "Recorder", "label": "c", "tint": [0, 1, 0]}]}]},
     {"prefab": "crate", "name": "Crate2", "position": [5, 0, 0],
      "components": [{"type": "Recorder", "count": 9}],
@@ -72,6 +72,7 @@ TEST_F(SceneFile, AGoodSceneLoadsEveryKindOfField) {
   EXPECT_EQ(r->count, 4);
   EXPECT_FLOAT_EQ(r->speed, 1.5f);
   EXPECT_FLOAT_EQ(r->tint.r, 1.0f);
+  EXPECT_FLOAT_EQ(r->tint.b, 160 / 255.0f);  // hex digits in either case
   EXPECT_NEAR(r->tint.a, 128 / 255.0f, 1e-6);
   EXPECT_EQ(a->localScale(), eng::Vec3(2.0f));
   EXPECT_EQ(a->position(), eng::Vec3(1, 2, 3));

@@ -165,6 +165,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
   const Mat4 world = worldMatrix();
   const Quat worldRot = rotation();
   auto& e = *engine_;
+  ++e.findEpoch_;
   if (GameObject* old = parent()) {
     auto& c = old->children_;
     c.erase(std::remove(c.begin(), c.end(), id_.slot), c.end());
@@ -405,6 +406,14 @@ GameObject* Engine::find(std::string_view name) const {
 GameObject* Engine::find(std::string_view name, FindCache& cache) const {
   if (cache.engine == serial_ && cache.epoch == findEpoch_) return object(cache.id);
   GameObject* o = find(name);
+  cache = {serial_, findEpoch_, o ? o->id() : ObjectId{}};
+  return o;
+}
+GameObject* Engine::findPath(std::string_view path, FindCache& cache) const {
+  if (cache.engine == serial_ && cache.epoch == findEpoch_) return object(cache.id);
+  const size_t slash = path.find('/');
+  GameObject* o = find(path.substr(0, slash));
+  if (o && slash != std::string_view::npos) o = o->findChild(path.substr(slash + 1));
   cache = {serial_, findEpoch_, o ? o->id() : ObjectId{}};
   return o;
 }

@@ -140,13 +140,15 @@ class Engine {
   // Lookups: active objects only; exact, case-sensitive; indexed.
   GameObject* find(std::string_view name) const;
   // The same answer as find(name), kept in `cache` until something happens that could
-  // change an answer (an object made, destroyed, renamed, activated or deactivated):
-  // for components that look the same names up every frame.
+  // change an answer (an object made, destroyed, renamed, activated, deactivated or
+  // moved to another parent): for components that look the same names up every frame.
   struct FindCache {
     uint64_t engine = 0, epoch = 0;
     ObjectId id;
   };
   GameObject* find(std::string_view name, FindCache& cache) const;
+  // "Name/Child/...": find(Name), then findChild of the rest, kept the same way.
+  GameObject* findPath(std::string_view path, FindCache& cache) const;
   GameObject* findWithTag(std::string_view tag) const;
   // Appends every active object with the tag to `out` (cleared first).
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;

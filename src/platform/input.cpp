@@ -59,15 +59,17 @@ void Input::setKey(Key k, bool down) {
 void Input::beginFrame() {
   // A press and release inside one frame still shows as both edges.
   if (!settled_) {
-    bool edges = false;
+    anyHeld_ = anyDown_ = anyUp_ = false;
     for (size_t i = 0; i < raw_.size(); ++i) {
       down_[i] = pressedSince_[i];
       up_[i] = releasedSince_[i];
       held_[i] = raw_[i] || pressedSince_[i];
-      edges |= down_[i] || up_[i];
+      anyHeld_ |= held_[i];
+      anyDown_ |= down_[i];
+      anyUp_ |= up_[i];
       pressedSince_[i] = releasedSince_[i] = false;
     }
-    settled_ = !edges;
+    settled_ = !anyDown_ && !anyUp_;
   }
   mouse_ = pendingMouse_;
   scroll_ = pendingScroll_;

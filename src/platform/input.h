@@ -41,6 +41,10 @@ class Input {
   bool getKey(Key k) const { return valid(k) && held_[idx(k)]; }
   bool getKeyDown(Key k) const { return valid(k) && down_[idx(k)]; }
   bool getKeyUp(Key k) const { return valid(k) && up_[idx(k)]; }
+  // Whether any key is held, went down or came up this frame: most frames none did.
+  bool anyKey() const { return anyHeld_; }
+  bool anyKeyDown() const { return anyDown_; }
+  bool anyKeyUp() const { return anyUp_; }
   bool getKey(std::string_view name) const { return getKey(keyFromName(name)); }
   bool getKeyDown(std::string_view name) const { return getKeyDown(keyFromName(name)); }
   bool getKeyUp(std::string_view name) const { return getKeyUp(keyFromName(name)); }
@@ -60,6 +64,7 @@ class Input {
   Vec4 pad_{0.0f};
   // No key event since the last frame began, and no edge in it: the next frame reads the same.
   bool settled_ = true;
+  bool anyHeld_ = false, anyDown_ = false, anyUp_ = false;
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace eng {
@@ -125,21 +126,39 @@ struct Reader {
     ++p;
     out = json::array();
     auto& items = out.get_ref<json::array_t&>();
-    items.reserve(4);  // most are points and colours: one allocation instead of three
     space();
     if (p < end && *p == ']') return ++p, true;
+    // Most arrays are points and colours: the first few items wait here, so the array
+    // is allocated once and no larger than it needs to be.
+    json few[4];
+    size_t n = 0;
     for (;;) {
       space();
-      items.emplace_back();
-      if (!value(items.back(), depth + 1)) return false;
+      json* slot;
+      if (n < std::size(few)) {
+        slot = &few[n];
+      } else {
+        if (n == std::size(few)) {
+          items.reserve(2 * std::size(few));
+          for (json& f : few) items.push_back(std::move(f));
+        }
+        slot = &items.emplace_back();
+      }
+      if (!value(*slot, depth + 1)) return false;
+      ++n;
       space();
       if (p >= end) return false;
       if (*p == ',') {
         ++p;
         continue;
       }
-      if (*p == ']') return ++p, true;
-      return false;
+      if (*p != ']') return false;
+      ++p;
+      if (n <= std::size(few)) {
+        items.reserve(n);
+        for (size_t i = 0; i < n; ++i) items.push_back(std::move(few[i]));
+      }
+      return true;
     }
   }
 

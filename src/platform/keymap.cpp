@@ -91,18 +91,21 @@ Key keyFor(KeyAction action, int n) {
 }
 
 bool actionHeld(const Input& in, KeyAction action) {
+  if (!in.anyKey()) return false;
   for (const KeyBinding& k : kKeys)
     if (k.action == action && in.getKey(k.key)) return true;
   return false;
 }
 
 bool actionDown(const Input& in, KeyAction action) {
+  if (!in.anyKeyDown()) return false;
   for (const KeyBinding& k : kKeys)
     if (k.action == action && in.getKeyDown(k.key)) return true;
   return false;
 }
 
 bool actionUp(const Input& in, KeyAction action) {
+  if (!in.anyKeyUp()) return false;
   bool up = false;
   for (const KeyBinding& k : kKeys)
     if (k.action == action) {

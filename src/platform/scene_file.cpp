@@ -47,11 +47,15 @@ void LoadContext::defer(const json& j, const std::string& path, std::function<vo
 
 void Codec<Color>::load(Color& o, const json& j, LoadContext& c, const std::string& p) {
   if (j.is_string()) {
-    std::string s = j.get<std::string>();
+    const std::string& s = j.get_ref<const std::string&>();
     bool hexDigits = (s.size() == 7 || s.size() == 9) && s[0] == '#';
     for (size_t i = 1; hexDigits && i < s.size(); ++i) hexDigits = std::isxdigit(static_cast<unsigned char>(s[i])) != 0;
     if (hexDigits) {
-      auto hex = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+      auto digit = [&](size_t i) {
+        const char h = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+        return h <= '9' ? h - '0' : h - 'a' + 10;
+      };
+      auto hex = [&](size_t i) { return static_cast<float>(digit(i) * 16 + digit(i + 1)) / 255.0f; };
       o = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
       return;
     }
@@ -301,12 +305,12 @@ void mergeObject(json& base, json& over, size_t file, const std::string& path) {
     if (k == "prefab" || k == "overrides" || k == "__file" || k == "__path") continue;
     if (k == "components") {
       if (!base.contains("components")) base["components"] = json::array();
-      if (!base["components"].is_array()) continue;  // the prefab's own error, reported
+      if (!base["components"].is_array()) continue;  // the prefab's fault: the build reports it
       if (it.value().is_array()) mergeComponents(base["components"], it.value(), file, path);
       else base["components"] = std::move(it.value());  // reported as a type error later
     } else if (k == "children") {
       if (!base.contains("children")) base["children"] = json::array();
-      if (!base["children"].is_array()) continue;  // the prefab's own error, reported
+      if (!base["children"].is_array()) continue;  // the prefab's fault, reported by now
       if (it.value().is_array()) {
         json& kids = base["children"];
         for (size_t i = 0; i < it.value().size(); ++i) {
@@ -385,8 +389,8 @@ struct Parser {
     for (auto& n : names) ++instancesLeft[n];
   }
 
-  // Annotates every node with where it came from and expands prefab instances in place.
-  // `depth` counts objects from the scene's roots, through prefabs: 1 for a root.
+  // Checks a definition and expands prefab instances in place, noting at the seams where
+  // parts came from. `depth` counts objects from the scene's roots, through prefabs: 1 for a root.
   void expand(json& node, size_t fileNo, const std::string& path, int depth) {
     const std::string& file = files[fileNo];
     if (!node.is_object()) {

@@ -21,10 +21,14 @@ float noise(float u, float v, int cells, uint32_t seed) {
   const float x = u * static_cast<float>(cells), y = v * static_cast<float>(cells);
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-  auto at = [&](int i, int j) { return rnd(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+  // The four corners' cells, wrapped once each (this runs for every texel of most layers).
+  auto wrap = [cells](int i) { return ((i % cells) + cells) % cells; };
+  const int i0 = wrap(x0), j0 = wrap(y0);
+  const int i1 = i0 + 1 == cells ? 0 : i0 + 1, j1 = j0 + 1 == cells ? 0 : j0 + 1;
+  const float c00 = rnd(i0, j0, seed), c10 = rnd(i1, j0, seed), c01 = rnd(i0, j1, seed), c11 = rnd(i1, j1, seed);
   const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-  const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
-  const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+  const float a = c00 + (c10 - c00) * sx;
+  const float b = c01 + (c11 - c01) * sx;
   return a + (b - a) * sy;
 }
 float fbm(float u, float v, int cells, uint32_t seed) {

@@ -38,7 +38,9 @@ void TruckLoad::show(eng::GameObject* load, float amount) {
 void TruckLoad::update() {
   const GameManager& gm = GameManager::Instance();
   const double now = engine().time.time();
-  auto* tc = gameObject().getComponent<truckController>();
+  // Components are only ever added after the others: the first stays the first while it lives.
+  if (!controller_) controller_ = eng::Ref<truckController>(gameObject().getComponent<truckController>());
+  truckController* tc = controller_.get();
 
   // The drop into the truck counted: what the bucket held pours into the bed. The
   // second load of a two-part level is bricks; a one-part level carries its own load.

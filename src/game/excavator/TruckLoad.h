@@ -3,6 +3,8 @@
 
 namespace game {
 
+class truckController;
+
 // The dump truck's bed: a load tipped into it pours in and stays there while the truck
 // drives; at its delivery point the bed tips, the load slides out and the bed comes
 // back down. Only the look: the rules are the bucket's and the truck controller's.
@@ -31,6 +33,7 @@ class TruckLoad : public eng::Component {
   Bed state_ = Bed::Down;
   eng::Vec3 sandScale_{1.0f}, bricksScale_{1.0f};
   float sandFoot_ = 0;
+  eng::Ref<truckController> controller_;  // the first on this object, looked up once
 };
 
 }  // namespace game

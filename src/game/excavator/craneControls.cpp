@@ -8,14 +8,6 @@
 namespace game {
 
 namespace {
-void pose(const eng::ObjectRef& joint, float x, float y, float z) {
-  eng::GameObject* j = joint.get();
-  if (!j) return;
-  // The same pose again is no move: rewriting it would make everything that hangs on the
-  // joint (rams, the bucket's trigger) look moved to whoever watches transforms.
-  const eng::Quat q = eng::eulerToQuat({x, y, z});
-  if (q != j->localRotation()) j->setLocalRotation(q);
-}
 
 // The vehicle package reports its gear changes; the track scroll direction follows them.
 const bool kReverseHook = [] {
@@ -31,14 +23,31 @@ void craneControls::start() {
   myObject3 = e.find("ToolBase");
 }
 
+// `angle` is the one of x, y, z the slider drives.
+void craneControls::pose(int i, const eng::ObjectRef& joint, float x, float y, float z, float angle) {
+  eng::GameObject* j = joint.get();
+  if (!j) return;
+  Posed& last = posed_[i];
+  // Nothing changed since this joint was last posed: the pose would come out the same.
+  if (last.joint == j->id() && last.angle == angle && last.version == j->transformVersion()) return;
+  // The same pose again is no move: rewriting it would make everything that hangs on the
+  // joint (rams, the bucket's trigger) look moved to whoever watches transforms.
+  const eng::Quat q = eng::eulerToQuat({x, y, z});
+  if (q != j->localRotation()) j->setLocalRotation(q);
+  last = {j->id(), angle, j->transformVersion()};
+}
+
 void craneControls::update() {
   eng::Engine& e = engine();
   RotationA = sliderValue(e, "SliderToolTop", sliders_[0]);
-  pose(myObject1, 0, 0, std::clamp(RotationA, -10.0f, 90.0f));
+  const float a = std::clamp(RotationA, -10.0f, 90.0f);
+  pose(0, myObject1, 0, 0, a, a);
   RotationB = sliderValue(e, "SliderToolMiddle", sliders_[1]);
-  pose(myObject2, 270, 180, std::clamp(RotationB, 0.0f, 50.0f));
+  const float b = std::clamp(RotationB, 0.0f, 50.0f);
+  pose(1, myObject2, 270, 180, b, b);
   RotationC = sliderValue(e, "SliderToolBase", sliders_[2]);
-  pose(myObject3, 270, 0, std::clamp(RotationC, -200.0f, 200.0f));
+  const float c = std::clamp(RotationC, -200.0f, 200.0f);
+  pose(2, myObject3, 270, 0, c, c);
 
   if (eng::Rigidbody* body = drivenBody(e)) {
     const eng::Vec3 v = body->velocity();

@@ -20,6 +20,14 @@ class craneControls : public eng::Component {
 
  private:
   eng::Engine::FindCache sliders_[3];
+  // What each joint was last posed from: the same angle on an untouched joint is no move.
+  struct Posed {
+    eng::ObjectId joint;
+    float angle = 0;
+    uint32_t version = 0;
+  };
+  Posed posed_[3];
+  void pose(int i, const eng::ObjectRef& joint, float x, float y, float z, float angle);
 };
 
 }  // namespace game

@@ -31,10 +31,10 @@ const SliderKeys kSliders[] = {
 };
 
 // "DriveCanvas/Left": a root object by name, then a child path.
-eng::GameObject* widget(eng::Engine& e, const char* path, eng::Engine::FindCache* cache = nullptr) {
+eng::GameObject* widget(eng::Engine& e, const char* path) {
   std::string_view p(path);
   const size_t slash = p.find('/');
-  eng::GameObject* root = cache ? e.find(p.substr(0, slash), *cache) : e.find(p.substr(0, slash));
+  eng::GameObject* root = e.find(p.substr(0, slash));
   if (!root || slash == std::string_view::npos) return root;
   return root->findChild(p.substr(slash + 1));
 }
@@ -50,7 +50,7 @@ void DesktopDriveKeys::update() {
 
   // A covered or hidden button cannot be pressed, but a held one can always be let go.
   for (size_t i = 0; i < std::size(kDrive); ++i) {
-    eng::GameObject* b = widget(e, kDrive[i].button, &canvas_[i]);
+    eng::GameObject* b = e.findPath(kDrive[i].button, buttons_[i]);
     if (!held_[i] && eng::actionDown(in, kDrive[i].action) && b && e.ui->reachable(*b)) held_[i] = e.ui->press(*b);
     if (held_[i] && !eng::actionHeld(in, kDrive[i].action)) {
       held_[i] = false;

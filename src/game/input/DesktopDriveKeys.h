@@ -19,7 +19,7 @@ class DesktopDriveKeys : public eng::Component {
 
  private:
   bool held_[5] = {};  // driving buttons this component pressed and has not let go
-  eng::Engine::FindCache canvas_[5];  // their canvases, looked up every frame
+  eng::Engine::FindCache buttons_[5];  // those buttons, looked up every frame
 };
 
 }  // namespace game
