@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -28,8 +29,8 @@ eng::AudioSource* loop(eng::Engine& e, eng::GameObject& on, const char* name, co
   return a;
 }
 
-float yawOf(const eng::GameObject& o) {
-  const eng::Vec3 f = eng::forwardOf(o.rotation());
+float yawOf(const eng::Quat& r) {
+  const eng::Vec3 f = eng::forwardOf(r);
   return std::atan2(f.x, f.z);
 }
 }  // namespace
@@ -45,7 +46,8 @@ MachineSounds::Machine* MachineSounds::machineFor(eng::VehicleController& v) {
     m.tracks = loop(e, v.gameObject(), "TrackSound", "tracks");
     m.hydraulic = loop(e, v.gameObject(), "HydraulicSound", "hydraulic");
   }
-  m.yaw = yawOf(v.gameObject());
+  m.turnedTo = v.gameObject().rotation();
+  m.yaw = yawOf(m.turnedTo);
   machines_.push_back(m);
   return &machines_.back();
 }
@@ -74,7 +76,10 @@ void MachineSounds::sound(Machine& m, float dt) {
 
   // Tracks clatter with the links' speed: driving, or turning on the spot (half the
   // track gauge times the turn rate).
-  const float yaw = yawOf(v.gameObject());
+  // A machine standing still keeps its rotation to the bit: its yaw is the one worked out before.
+  const eng::Quat r = v.gameObject().rotation();
+  const float yaw = std::memcmp(&r, &m.turnedTo, sizeof r) == 0 ? m.yaw : yawOf(r);
+  m.turnedTo = r;
   float turn = yaw - m.yaw;
   if (turn > 3.14159265f) turn -= 6.2831853f;
   if (turn < -3.14159265f) turn += 6.2831853f;

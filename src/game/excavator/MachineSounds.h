@@ -26,6 +26,7 @@ class MachineSounds : public eng::Component {
     float whine = 0;    // 0 still .. 1 the arm at full pace, eased
     float clatter = 0;  // eased track speed, m/s
     float yaw = 0;
+    eng::Quat turnedTo{1, 0, 0, 0};  // the world rotation `yaw` was worked out from
     bool moved = false;
   };
   Machine* machineFor(eng::VehicleController& v);
