@@ -57,6 +57,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--frames", type=int, default=120)
     ap.add_argument("--bare", default=os.path.join(build, "window_bare"))
+    ap.add_argument("--cold", action="store_true", help="without Mesa's shader cache, as at the very first start")
     ap.add_argument("--game", action="append", default=[], metavar="NAME=PATH",
                     help="a game binary to measure (repeatable; default game=build/excavator)")
     a = ap.parse_args()
@@ -69,6 +70,8 @@ def main():
 
     data = tempfile.mkdtemp(prefix="exc_window_start_")
     env = dict(os.environ, ALSOFT_DRIVERS="null", EXC_REPORT_TIMING="1")
+    if a.cold:
+        env["MESA_SHADER_CACHE_DISABLE"] = "true"
     configs = [("bare", [a.bare, str(a.frames)], re.compile(r"window_bare: first frame"))]
     for name, path in games:
         for scene, args in SCENES:
@@ -92,7 +95,7 @@ def main():
 
     bare_ms = statistics.median(results["bare"][0])
     bare_rss = statistics.median(results["bare"][1])
-    print(f"{a.rounds} rounds, {a.frames} frames a run; medians (min-max)")
+    print(f"{a.rounds} rounds, {a.frames} frames a run{', no shader cache' if a.cold else ''}; medians (min-max)")
     print(f"{'config':<12} {'first frame ms':>22} {'x bare':>7} {'peak RSS MB':>20} {'- bare':>7}")
     for label, _, _ in configs:
         ms, rss = results[label]
