@@ -78,6 +78,15 @@ class WindowTest : public ::testing::Test {
     }
     return s;
   }
+  // Where a world point lands in a shot taken by the scene's main camera.
+  std::pair<int, int> toScreen(const Shot& s, eng::Vec3 p) const {
+    eng::Camera* cam = eng::Camera::main(*engine);
+    const eng::Vec3 c = cam->gameObject().position();
+    const eng::Mat4 view = glm::lookAtLH(c, c + cam->gameObject().forward(), cam->gameObject().up());
+    const eng::Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(s.w) / s.h, cam->nearClip, cam->farClip);
+    const eng::Vec4 q = proj * view * eng::Vec4(p, 1);
+    return {static_cast<int>((q.x / q.w * 0.5f + 0.5f) * s.w), static_cast<int>((0.5f - q.y / q.w * 0.5f) * s.h)};
+  }
   dev::HeadlessServices services;
   render::Window* window_ = nullptr;
   render::Renderer* renderer_ = nullptr;
@@ -166,14 +175,7 @@ TEST_F(WindowTest, PrimitivesFaceOutwardAndTakeLight) {
 TEST_F(WindowTest, SoftShadowEdgeAndColoursKeptThroughTheLight) {
   ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_light.json"));
   const Shot s = run(3);
-  eng::Camera* cam = eng::Camera::main(*engine);
-  const eng::Vec3 c = cam->gameObject().position();
-  const eng::Mat4 view = glm::lookAtLH(c, c + cam->gameObject().forward(), cam->gameObject().up());
-  const eng::Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(s.w) / s.h, cam->nearClip, cam->farClip);
-  auto screen = [&](eng::Vec3 p) {
-    const eng::Vec4 q = proj * view * eng::Vec4(p, 1);
-    return std::pair{static_cast<int>((q.x / q.w * 0.5f + 0.5f) * s.w), static_cast<int>((0.5f - q.y / q.w * 0.5f) * s.h)};
-  };
+  auto screen = [&](eng::Vec3 p) { return toScreen(s, p); };
   // The shadow spans x = 1..5 m on the floor (the bar hides x < 2); lit floor beyond.
   const auto [sx, sy] = screen({3.5f, 0, 0});
   const auto [lx, ly] = screen({6.5f, 0, 0});
@@ -195,6 +197,20 @@ TEST_F(WindowTest, SoftShadowEdgeAndColoursKeptThroughTheLight) {
   EXPECT_NEAR(g[0], 0x40, 8);
   EXPECT_NEAR(g[1], 0x80, 8);
   EXPECT_NEAR(g[2], 0xc0, 8);
+}
+
+// The shadow map is kept while nothing moves: a caster that moves under a still camera
+// must take its shadow along within a couple of frames.
+TEST_F(WindowTest, ShadowFollowsACasterUnderAStillCamera) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_light.json"));
+  const Shot before = run(4);
+  const auto [nx, ny] = toScreen(before, {7.4f, 0, 0});  // right of the bar as seen from above
+  const auto [fx, fy] = toScreen(before, {-4.0f, 0, 0});
+  ASSERT_TRUE(fx > 0 && nx < before.w) << fx << " " << nx;
+  ASSERT_GT(before.at(nx, ny)[1], 100) << "lit floor expected before the move";
+  engine->find("Caster")->setPosition({3, 3, 0});  // its shadow now spans x = 4..8 m
+  const Shot after = run(3);
+  EXPECT_LT(after.at(nx, ny)[1] + 60, after.at(fx, fy)[1]) << "the shadow stayed where the caster was";
 }
 
 // Looking up towards a low sun: its disc is the brightest thing in the sky, it goes behind

@@ -367,6 +367,14 @@ void Renderer::Impl::uploadInstances() {
     r.untexturedLead = static_cast<GLsizei>(transparent[i][0].size());
     r.untexturedTail = 0;
   }
+  // What the shadow map and the minimap were drawn from: redrawn only when it changes.
+  uint64_t sig = 1469598103934665603ull;
+  for (const MeshInstance& in : upload) {
+    uint32_t words[sizeof(MeshInstance) / 4];
+    std::memcpy(words, &in, sizeof words);
+    for (const uint32_t w : words) sig = (sig ^ w) * 1099511628211ull;
+  }
+  sceneSignature = sig ^ upload.size();
   glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
   const size_t bytes = upload.size() * sizeof(MeshInstance);
   if (bytes > gl.instanceCapacity) {
@@ -636,10 +644,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
-  if (shadows && shadowFresh && ++shadowFrame % 2 != 0) {
-    lightVP = shadowViewProj;
-  } else if (shadows) {
-    shadowFresh = true;
+  if (shadows) {
     const Vec3 sun = sunDirectionOf(env);
     const float radius = 38;
     Vec3 center = v.pos + fwd * 22.0f;
@@ -654,6 +659,16 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     const float sx = std::round(o.x * half) / half - o.x, sy = std::round(o.y * half) / half - o.y;
     lproj[3][0] += sx, lproj[3][1] += sy;
     lightVP = lproj * lview;
+  }
+  // The shadow map is redrawn at most every other frame, and not while neither the casters
+  // nor its frustum move; between redraws the frame keeps the light transform it was
+  // drawn with (a caster's shadow trails it by a frame at most).
+  ++shadowFrame;
+  if (shadows && shadowFresh && (shadowFrame % 2 != 0 || (lightVP == shadowViewProj && shadowSignature == sceneSignature))) {
+    lightVP = shadowViewProj;
+  } else if (shadows) {
+    shadowFresh = true;
+    shadowSignature = sceneSignature;
     shadowViewProj = lightVP;
     glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
     glViewport(0, 0, gl.shadowSize, gl.shadowSize);
@@ -760,9 +775,6 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   eng::GameObject* target = mm->followTarget();
   if (!target) return;
   minimapShown = true;
-  // The small top-down view is redrawn every third frame: it moves slowly on screen.
-  if (++minimapFrame % 3 != 0 && minimapFresh) return;
-  minimapFresh = true;
   const Vec3 tp = target->position();
   Vec3 fwd = target->forward();
   fwd.y = 0;
@@ -772,7 +784,14 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   // Looking straight down with the target's heading up.
   const Mat4 view = glm::lookAtLH(tp + Vec3(0, 200, 0), tp, fwd);
   const Mat4 proj = glm::orthoLH_NO(-half, half, -half, half, 1.0f, 400.0f);
-  minimapViewProj = proj * view;
+  // The small top-down view is redrawn at most every third frame (it moves slowly on
+  // screen), and not at all while neither it nor anything in the world moves.
+  ++minimapFrame;
+  const Mat4 viewProj = proj * view;
+  if (minimapFresh && (minimapFrame % 3 != 0 || (viewProj == minimapViewProj && minimapSignature == sceneSignature))) return;
+  minimapFresh = true;
+  minimapSignature = sceneSignature;
+  minimapViewProj = viewProj;
   const eng::Environment& env = environmentOf(e);
   glBindFramebuffer(GL_FRAMEBUFFER, gl.minimapFbo);
   glViewport(0, 0, gl.minimapSize, gl.minimapSize);

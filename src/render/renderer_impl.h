@@ -119,8 +119,8 @@ struct Renderer::Impl {
   uint32_t rng = 0x12345678u;
   bool simulate = true;
   GLuint mainTarget = 0;
-  // The shadow map is redrawn every other frame; the frames between reuse it with the
-  // light transform it was drawn with (a caster's shadow trails it by one frame at most).
+  uint64_t sceneSignature = 0;  // of every mesh instance this frame
+  uint64_t shadowSignature = 0, minimapSignature = 0;
   bool shadowFresh = false;
   uint32_t shadowFrame = 0;
   eng::Mat4 shadowViewProj{1.0f};
