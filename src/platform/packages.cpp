@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics_world.h"
 
@@ -178,11 +179,22 @@ void VehicleController::fixedUpdate() {
   lean(dt);
 }
 
-void VehicleController::drive(Rigidbody& rb, float throttle, float steer, bool brake, float dt) {
-  const Quat rot = gameObject().rotation();
-  Vec3 fwd = forwardOf(rot);
+const VehicleController::Heading& VehicleController::heading(const Quat& rotation) {
+  if (std::memcmp(&rotation, &heading_.of, sizeof rotation) == 0) return heading_;
+  Vec3 fwd = forwardOf(rotation);
   fwd.y = 0;
   fwd = glm::dot(fwd, fwd) > 1e-6f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+  heading_ = {rotation, fwd, std::atan2(fwd.x, fwd.z)};
+  return heading_;
+}
+
+float VehicleController::Decay::of(float x) {
+  if (std::memcmp(&x, &k, sizeof x) != 0) k = x, value = std::exp(x);
+  return value;
+}
+
+void VehicleController::drive(Rigidbody& rb, float throttle, float steer, bool brake, float dt) {
+  const Vec3 fwd = heading(gameObject().rotation()).forward;
   const Vec3 side(fwd.z, 0, -fwd.x);  // right of forward in the ground plane
   const Vec3 v = rb.velocity();
   float speed = glm::dot(v, fwd);
@@ -198,7 +210,7 @@ void VehicleController::drive(Rigidbody& rb, float throttle, float steer, bool b
   } else {
     speed = approach(speed, 0, coastDeceleration * dt);
   }
-  lateral *= std::exp(-grip * dt);
+  lateral *= gripDecay_.of(-grip * dt);
 
   float yawRate = 0;  // degrees per second, positive turns right
   if (kind == DriveKind::Tracked) {
@@ -219,7 +231,7 @@ void VehicleController::drive(Rigidbody& rb, float throttle, float steer, bool b
   yawRate_ = yawRate;
   // Smoothed, and limited: a dig zone stopping the vehicle dead is not a real deceleration.
   const float a = std::clamp((speed - was) / dt, -8.0f, 8.0f);
-  accel_ += (a - accel_) * (1.0f - std::exp(-10.0f * dt));
+  accel_ += (a - accel_) * (1.0f - accelDecay_.of(-10.0f * dt));
   rb.setVelocity(fwd * speed + side * lateral + Vec3(0, v.y, 0));
   rb.setAngularVelocity(Vec3(0, glm::radians(yawRate), 0));
 }
@@ -229,11 +241,10 @@ void VehicleController::lean(float dt) {
   if (!node) return;
   GameObject& me = gameObject();
   const Vec3 p = me.position();
-  Vec3 fwd = me.forward();
-  fwd.y = 0;
-  fwd = glm::dot(fwd, fwd) > 1e-6f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+  const Heading& h = heading(me.rotation());
+  const Vec3 fwd = h.forward;
   const Vec3 side(fwd.z, 0, -fwd.x);
-  const float yaw = std::atan2(fwd.x, fwd.z);
+  const float yaw = h.yaw;
   // The ground is probed again only once the vehicle has moved or turned a little.
   const Vec3 moved = p - probedAt_;
   if (glm::dot(moved, moved) > 0.04f || std::abs(yaw - probedYaw_) > 0.03f) {

@@ -74,6 +74,21 @@ class VehicleController : public Component {
   float pitch_ = 0, roll_ = 0, groundPitch_ = 0, groundRoll_ = 0;
   Vec3 probedAt_{1e30f};
   float probedYaw_ = 0;
+  // The heading in the ground plane and its yaw, for the rotation they were worked out
+  // from; a vehicle standing still or going straight keeps them.
+  struct Heading {
+    Quat of{0, 0, 0, 0};
+    Vec3 forward{0, 0, 1};
+    float yaw = 0;
+  };
+  Heading heading_;
+  const Heading& heading(const Quat& rotation);
+  // exp(k) for the last k of each of the step's decays (their rates and the step rarely change).
+  struct Decay {
+    float k = 0, value = 1;
+    float of(float x);
+  };
+  Decay gripDecay_, accelDecay_;
   Ref<DriveInput> input_;
   bool restartHeld_ = false, fullRestartHeld_ = false, missingLogged_ = false;
 };
