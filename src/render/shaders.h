@@ -119,7 +119,8 @@ void main() { fragColor = vec4(1.0); }
 // Full-screen sky gradient, coloured per vertex of a coarse screen grid: the software
 // rasteriser then only interpolates a colour per pixel. The band at the horizon and
 // everything below it take the fog colour, so fogged distance meets the sky without
-// a seam; a broad glow brightens the sky towards the sun.
+// a seam; a broad glow brightens the sky towards the sun. skyFirstRow (renderer.cpp) works
+// out the same horizon band and glow on the CPU to skip rows: change both together.
 constexpr int kSkyCols = 12, kSkyRows = 16;
 inline const char* kSkyVs = R"(#version 300 es
 uniform mat4 uInvViewProj;
