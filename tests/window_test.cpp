@@ -128,9 +128,18 @@ TEST_F(WindowTest, HiddenMinimapCircleAndFadeOverlay) {
   const int cx = static_cast<int>(r.center().x), cy = static_cast<int>(r.center().y);
   circle->setLocalScale({0, 0, 0});
   const Shot hidden = run(2);
-  const unsigned char* a = before.at(cx, cy + 40);
-  const unsigned char* b = hidden.at(cx, cy + 40);
-  EXPECT_GT(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]), 20) << "the minimap did not go away";
+  // Across the inner circle, not at one point: the top-down ground can match the world's
+  // colour behind it anywhere.
+  const int radius = static_cast<int>(std::min(r.size().x, r.size().y) * 0.35f);
+  int samples = 0, changed = 0;
+  for (int y = cy - radius; y <= cy + radius; y += 4)
+    for (int x = cx - radius; x <= cx + radius; x += 4) {
+      const unsigned char* a = before.at(x, y);
+      const unsigned char* b = hidden.at(x, y);
+      ++samples;
+      if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 20) ++changed;
+    }
+  EXPECT_GT(changed * 4, samples) << "the minimap did not go away: " << changed << " of " << samples << " samples changed";
 
   // A full fade covers everything with its colour.
   auto* fade = eng::ScreenFade::instance(*engine);
