@@ -56,19 +56,14 @@ void box(Builder& b) {
   b.face({{-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}}, 0, -1, 0);  // bottom
 }
 
-// A grid, not one quad: lighting and fog are per vertex, and ground planes are large.
+// One quad: all the shaders interpolate over a plane (light, fog by view depth, the shadow
+// map position) is exact across it, and a grid only gave the rasteriser more triangles
+// and more 4x4 blocks shaded twice along their edges.
 void plane(Builder& b) {
-  const int n = 10;
-  for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= n; ++i) {
-      const float u = static_cast<float>(i) / n, v = static_cast<float>(j) / n;
-      b.vert(u - 0.5f, 0, v - 0.5f, 0, 1, 0, u, v);
-    }
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const uint16_t a = static_cast<uint16_t>(j * (n + 1) + i), c = static_cast<uint16_t>(a + n + 1);
-      b.quad(a, c, static_cast<uint16_t>(c + 1), static_cast<uint16_t>(a + 1));
-    }
+  const uint16_t a = b.vert(-0.5f, 0, -0.5f, 0, 1, 0, 0, 0);
+  const uint16_t c = b.vert(-0.5f, 0, 0.5f, 0, 1, 0, 0, 1);
+  const uint16_t d = b.vert(0.5f, 0, 0.5f, 0, 1, 0, 1, 1);
+  b.quad(a, c, d, b.vert(0.5f, 0, -0.5f, 0, 1, 0, 1, 0));
 }
 
 // Land past the yard: the plane's grid with low rises, flat along its border so it meets

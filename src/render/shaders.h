@@ -24,7 +24,7 @@ uniform vec3 uGroundAmbient;  // bounced up from the ground
 uniform vec3 uFog;       // start, end, on
 uniform vec3 uCamPos;
 out vec2 vUv;
-out vec4 vShade;         // encoded colour in shadow (ambient and emission); w: fog amount
+out vec4 vShade;         // encoded colour in shadow (ambient and emission); w: fog, unclamped
 out vec3 vLit;           // encoded colour in full sun
 out vec3 vLight;         // shadow map position
 flat out vec2 vFlat;     // texture layer, alpha: one per instance, never interpolated
@@ -56,14 +56,17 @@ void main() {
   vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
   vec3 amb = iColor.rgb * mix(ambient, vec3(1.0), emission);
   vec3 sun = iColor.rgb * uSunColor * ndl * (1.0 - emission);
-  float fog = uFog.z * clamp((length(toCam) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  vec4 clip = uViewProj * w;
+  // Fog by view depth (the clip w of a perspective view), left unclamped: it is then
+  // affine in position, so one quad of ground needs no grid for it. Clamped per pixel.
+  float fog = uFog.z * (clip.w - uFog.x) / max(uFog.y - uFog.x, 0.001);
   vShade = vec4(encode(amb), fog);
   vLit = encode(amb + sun);
   vUv = aUv * iUvST.xy + iUvST.zw;
   vec4 l = uLightVP * w;
   vLight = l.xyz * 0.5 + 0.5;
   vFlat = vec2(iParams.x, iColor.a);
-  gl_Position = uViewProj * w;
+  gl_Position = clip;
 }
 )";
 
@@ -96,7 +99,7 @@ void main() {
 #else
   vec3 light = vLit;
 #endif
-  fragColor = vec4(mix(min(tex.rgb * light, 1.0), uFogColor, vShade.w), tex.a * vFlat.y);
+  fragColor = vec4(mix(min(tex.rgb * light, 1.0), uFogColor, clamp(vShade.w, 0.0, 1.0)), tex.a * vFlat.y);
 }
 )";
 
