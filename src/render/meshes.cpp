@@ -69,7 +69,7 @@ void plane(Builder& b) {
 // Land past the yard: the plane's grid with low rises, flat along its border so it meets
 // what lies beside it. Heights reach 0.5; the object's Y scale makes them metres.
 void terrain(Builder& b) {
-  const int n = 24;
+  const int n = 16;  // enough for its long, low waves; every cell is triangles to set up
   auto height = [](float u, float v) {
     auto edge = [](float t) {
       const float a = std::clamp((t - 0.1f) / 0.3f, 0.0f, 1.0f), c = std::clamp((0.9f - t) / 0.3f, 0.0f, 1.0f);
