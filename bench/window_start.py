@@ -4,12 +4,13 @@
     LP_NUM_THREADS=2 xvfb-run -a -s '-screen 0 1280x720x24' python3 bench/window_start.py
     ... bench/window_start.py --rounds 7 --game old=../old-build/excavator
 
-Each round spawns every config once, in turn (the bare window, then the main menu,
-level 1 and level 8 of each game binary), so slow spells of a shared machine hit
-them alike. Per run: the wall time from spawning the process to the arrival of its
-first-frame line on stderr (the game prints it with EXC_REPORT_TIMING=1), and its
-peak resident memory (wait4's ru_maxrss) after FRAMES frames. Prints medians, the
-ratios to the bare window's and `uptime` before and after.
+Each round spawns every config once, in turn (the bare window, the bare window that
+also draws with six small programs, then the main menu, level 1 and level 8 of each
+game binary), so slow spells of a shared machine hit them alike. Per run: the wall
+time from spawning the process to the arrival of its first-frame line on stderr (the
+game prints it with EXC_REPORT_TIMING=1), and its peak resident memory (wait4's
+ru_maxrss) after FRAMES frames. Prints medians, the ratios to the bare window's and
+`uptime` before and after.
 """
 import argparse
 import os
@@ -72,7 +73,9 @@ def main():
     env = dict(os.environ, ALSOFT_DRIVERS="null", EXC_REPORT_TIMING="1")
     if a.cold:
         env["MESA_SHADER_CACHE_DISABLE"] = "true"
-    configs = [("bare", [a.bare, str(a.frames)], re.compile(r"window_bare: first frame"))]
+    configs = [("bare", [a.bare, str(a.frames)], re.compile(r"window_bare: first frame")),
+               # Also drawing with as many programs as the menu's first frame needs.
+               ("bare+6 progs", [a.bare, str(a.frames), "6"], re.compile(r"window_bare: first frame"))]
     for name, path in games:
         for scene, args in SCENES:
             label = scene if len(games) == 1 else f"{name}:{scene}"
