@@ -781,10 +781,10 @@ def backdrop(kind):
     if kind in ("hills", "forest", "river"):
         col = "#5f8a52" if kind != "forest" else "#3f6a40"
         for i, (x, z, w, h) in enumerate(((-150, 170, 170, 45), (0, 215, 170, 60), (150, 170, 170, 50), (215, 20, 120, 40))):
-            out.append(part("Hill%d" % i, "sphere", (x, 0, z), (w, h, w * 0.6), col, shadows=False))
+            out.append(part("Hill%d" % i, "dome", (x, 0, z), (w, h, w * 0.6), col, shadows=False))
     if kind == "dunes":
         for i, (x, z, w, h) in enumerate(((-150, 170, 170, 26), (20, 200, 200, 34), (170, 140, 150, 24), (-200, 10, 130, 22))):
-            out.append(part("Dune%d" % i, "sphere", (x, 0, z), (w, h, w * 0.5), "#e2c48a", shadows=False))
+            out.append(part("Dune%d" % i, "dome", (x, 0, z), (w, h, w * 0.5), "#e2c48a", shadows=False))
     if kind in ("city", "port"):
         for i in range(14):
             a = -0.35 * math.pi + i * 0.7 * math.pi / 13

@@ -55,7 +55,7 @@ struct Material {
 
 class MeshRenderer : public Component {
  public:
-  std::string mesh = "box";  // box, cylinder, cone, sphere, plane, ring, wedge, or a mesh file in assets/meshes
+  std::string mesh = "box";  // box, cylinder, cone, sphere, dome, plane, ring, wedge, taper, mound, terrain
   Material material;
   bool castShadows = true;
   static void describe(TypeBuilder<MeshRenderer>& b);

@@ -7,7 +7,7 @@ namespace render {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
-constexpr const char* kNames[] = {"box", "cylinder", "cone", "sphere", "plane", "ring", "wedge", "taper", "mound", "terrain"};
+constexpr const char* kNames[] = {"box", "cylinder", "cone", "sphere", "plane", "ring", "wedge", "taper", "mound", "terrain", "dome"};
 
 struct Builder {
   MeshData m;
@@ -145,10 +145,12 @@ void wall(Builder& b, float y0, float r0, float y1, float r1, int seg, bool inwa
   }
 }
 
-void sphere(Builder& b) {
+// The whole sphere, or only its top half (from the equator up, open below).
+void sphere(Builder& b, bool topHalf = false) {
   // Coarse enough that the many small spheres (bushes, knobs, lamps) stay cheap to set up.
-  const int rings = 10, seg = 18;
-  for (int r = 0; r <= rings; ++r) {
+  const int rings = 10, seg = 18, first = topHalf ? rings / 2 : 0;
+  const uint16_t base = static_cast<uint16_t>(b.m.vertices.size());
+  for (int r = first; r <= rings; ++r) {
     const float v = static_cast<float>(r) / rings;
     const float phi = kPi * v;
     const float y = -std::cos(phi), rr = std::sin(phi);
@@ -159,9 +161,9 @@ void sphere(Builder& b) {
       b.vert(x * 0.5f, y * 0.5f, z * 0.5f, x, y, z, u, v);
     }
   }
-  for (int r = 0; r < rings; ++r)
+  for (int r = first; r < rings; ++r)
     for (int i = 0; i < seg; ++i) {
-      const uint16_t a0 = static_cast<uint16_t>(r * (seg + 1) + i), b0 = static_cast<uint16_t>(a0 + 1);
+      const uint16_t a0 = static_cast<uint16_t>(base + (r - first) * (seg + 1) + i), b0 = static_cast<uint16_t>(a0 + 1);
       const uint16_t a1 = static_cast<uint16_t>(a0 + seg + 1), b1 = static_cast<uint16_t>(a1 + 1);
       // At the poles one edge of each quad has shrunk to a point: one triangle is left.
       if (r == 0) b.tri(a0, a1, b1);
@@ -267,6 +269,9 @@ MeshData buildPrimitive(Primitive p) {
     case Primitive::Box: box(b); break;
     case Primitive::Plane: plane(b); break;
     case Primitive::Sphere: sphere(b); break;
+    // The top half, open below: hills and dunes stand on the ground, and a whole sphere's
+    // buried half would be shaded and then covered by the land in front of it.
+    case Primitive::Dome: sphere(b, true); break;
     case Primitive::Wedge: wedge(b); break;
     case Primitive::Taper: taper(b); break;
     case Primitive::Mound: mound(b); break;

@@ -28,7 +28,7 @@ struct MeshData {
   std::vector<uint16_t> indices;
 };
 
-enum class Primitive : uint8_t { Box, Cylinder, Cone, Sphere, Plane, Ring, Wedge, Taper, Mound, Terrain, Count };
+enum class Primitive : uint8_t { Box, Cylinder, Cone, Sphere, Plane, Ring, Wedge, Taper, Mound, Terrain, Dome, Count };
 constexpr int kPrimitiveCount = static_cast<int>(Primitive::Count);
 
 // Box for an unknown name; `known` tells which.

@@ -397,7 +397,7 @@ void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ran
   };
   // Planes (the ground, mostly) last: what stands on them hides part of them, and the
   // depth test then skips shading those pixels.
-  static constexpr Primitive kOrder[kPrimitiveCount] = {Primitive::Box, Primitive::Cylinder, Primitive::Cone, Primitive::Sphere, Primitive::Ring, Primitive::Wedge, Primitive::Taper, Primitive::Mound, Primitive::Plane, Primitive::Terrain};
+  static constexpr Primitive kOrder[kPrimitiveCount] = {Primitive::Box, Primitive::Cylinder, Primitive::Cone, Primitive::Sphere, Primitive::Ring, Primitive::Wedge, Primitive::Taper, Primitive::Mound, Primitive::Dome, Primitive::Plane, Primitive::Terrain};
   for (const Primitive p : kOrder) {
     const int i = static_cast<int>(p);
     const Range& r = ranges[i];
