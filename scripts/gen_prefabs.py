@@ -849,8 +849,9 @@ def roads(routes):
             if all(math.hypot(p[0] - q[0], p[2] - q[2]) > 0.5 for q in ends):
                 ends.append(p)
     for k, p in enumerate(ends):
-        # The road texture's asphalt, tinted as the strips are (linear light: the product).
-        out.append(part("Joint%d" % k, "cylinder", (p[0], 0.1, p[2]), (ROAD_W, 0.004, ROAD_W), "#262627", shadows=False))
+        # The road texture's mean asphalt times the strips' tint: the shader multiplies the
+        # encoded texel by the encoded colour, so the product is of the encoded values.
+        out.append(part("Joint%d" % k, "cylinder", (p[0], 0.1, p[2]), (ROAD_W, 0.004, ROAD_W), "#2a2a2c", shadows=False))
     return obj("Roads", children=out)
 
 
