@@ -42,6 +42,12 @@ Window::~Window() {
 bool Window::open(const WindowConfig& c, std::string& error) {
   glfwSetErrorCallback(keepGlfwError);
   lastGlfwError.clear();
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // The game reads keys and never typed text, so X's compose table goes unused; left as
+  // it is, glfwInit parses the locale's (thousands of lines) before the window opens.
+  // A table the user chose is kept.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
   if (!glfwInit()) {
     error = std::string("cannot start the window system (GLFW") + (lastGlfwError.empty() ? "" : ": " + lastGlfwError) + "); run with --headless where there is no display";
     return false;
