@@ -1,7 +1,11 @@
 #include "render/textures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
+
+#include "platform/jobs.h"
 
 namespace render {
 
@@ -21,8 +25,9 @@ float noise(float u, float v, int cells, uint32_t seed) {
   const float x = u * static_cast<float>(cells), y = v * static_cast<float>(cells);
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-  // The four corners' cells, wrapped once each (this runs for every texel of most layers).
-  auto wrap = [cells](int i) { return ((i % cells) + cells) % cells; };
+  // The four corners' cells, wrapped once each (this runs for every texel of most layers:
+  // the divisions only where a coordinate lies outside the tile).
+  auto wrap = [cells](int i) { return i >= 0 && i < cells ? i : ((i % cells) + cells) % cells; };
   const int i0 = wrap(x0), j0 = wrap(y0);
   const int i1 = i0 + 1 == cells ? 0 : i0 + 1, j1 = j0 + 1 == cells ? 0 : j0 + 1;
   const float c00 = rnd(i0, j0, seed), c10 = rnd(i1, j0, seed), c01 = rnd(i0, j1, seed), c11 = rnd(i1, j1, seed);
@@ -187,30 +192,38 @@ int textureLevelCount() {
 }
 
 std::vector<std::vector<uint8_t>> buildTextureLevels() {
-  const size_t layerBytes = static_cast<size_t>(kTextureSize) * kTextureSize * 4;
   std::vector<std::vector<uint8_t>> levels(static_cast<size_t>(textureLevelCount()));
-  levels[0].resize(layerBytes * static_cast<size_t>(kCount));
-  std::vector<uint8_t> one;
-  for (int l = 0; l < kCount; ++l) {
-    buildTexture(l, one);
-    std::copy(one.begin(), one.end(), levels[0].begin() + static_cast<std::ptrdiff_t>(layerBytes * static_cast<size_t>(l)));
+  for (size_t k = 0; k < levels.size(); ++k) {
+    const size_t n = static_cast<size_t>(kTextureSize >> k);
+    levels[k].resize(n * n * 4 * static_cast<size_t>(kCount));
   }
-  for (size_t k = 1; k < levels.size(); ++k) {
-    const size_t src = static_cast<size_t>(kTextureSize >> (k - 1)), dst = src / 2;
-    const std::vector<uint8_t>& from = levels[k - 1];
-    std::vector<uint8_t>& to = levels[k];
-    to.resize(dst * dst * 4 * static_cast<size_t>(kCount));
-    for (size_t l = 0; l < static_cast<size_t>(kCount); ++l) {
-      const uint8_t* a = from.data() + l * src * src * 4;
-      uint8_t* b = to.data() + l * dst * dst * 4;
-      for (size_t y = 0; y < dst; ++y)
-        for (size_t x = 0; x < dst; ++x)
-          for (size_t c = 0; c < 4; ++c) {
-            const size_t i = ((2 * y) * src + 2 * x) * 4 + c, row = src * 4;
-            b[(y * dst + x) * 4 + c] = static_cast<uint8_t>((a[i] + a[i + 4] + a[i + row] + a[i + row + 4] + 2) / 4);
-          }
+  // Each job takes the next layer not yet taken and fills every level of it: the slices
+  // are disjoint, and a job that drew cheap layers goes on to more.
+  std::atomic<int> next{0};
+  auto layers = [&levels, &next] {
+    std::vector<uint8_t> one;
+    for (int l; (l = next.fetch_add(1)) < kCount;) {
+      buildTexture(l, one);
+      const size_t layer = static_cast<size_t>(l);
+      std::copy(one.begin(), one.end(), levels[0].begin() + static_cast<std::ptrdiff_t>(one.size() * layer));
+      for (size_t k = 1; k < levels.size(); ++k) {
+        const size_t src = static_cast<size_t>(kTextureSize >> (k - 1)), dst = src / 2, row = src * 4;
+        const uint8_t* a = levels[k - 1].data() + layer * src * src * 4;
+        uint8_t* b = levels[k].data() + layer * dst * dst * 4;
+        for (size_t y = 0; y < dst; ++y)
+          for (size_t x = 0; x < dst; ++x)
+            for (size_t c = 0; c < 4; ++c) {
+              const size_t i = ((2 * y) * src + 2 * x) * 4 + c;
+              b[(y * dst + x) * 4 + c] = static_cast<uint8_t>((a[i] + a[i + 4] + a[i + row] + a[i + row + 4] + 2) / 4);
+            }
+      }
     }
-  }
+  };
+  constexpr int kJobs = 4;
+  std::future<void> jobs[kJobs - 1];
+  for (auto& j : jobs) j = eng::startJob(layers);
+  layers();
+  for (auto& j : jobs) j.get();
   return levels;
 }
 
