@@ -232,18 +232,22 @@ struct FontGlyphs {
   std::vector<GlyphBitmap> glyphs;
 };
 
-// The distance fields of one font's glyphs; no packing yet, so fonts can be made in parallel.
-FontGlyphs renderFont(int f) {
+// The code points every font carries, in packing order.
+std::vector<uint32_t> atlasCodepoints() {
+  std::vector<uint32_t> cps;
+  for (uint32_t cp = 32; cp < 256; ++cp)
+    if (cp < 127 || cp >= 160) cps.push_back(cp);
+  cps.insert(cps.end(), std::begin(kExtraGlyphs), std::end(kExtraGlyphs));
+  return cps;
+}
+
+// The distance fields of a run of one font's glyphs; no packing yet, so the runs can
+// be made in parallel (stb's distance fields are most of the start's CPU time).
+FontGlyphs renderGlyphs(const std::vector<unsigned char>& ttf, const uint32_t* cps, size_t count) {
   FontGlyphs out;
-  std::ifstream in(kFontFiles[f], std::ios::binary);
-  if (!in) {
-    out.error = std::string("cannot read the font ") + kFontFiles[f] + " (install fonts-dejavu-core)";
-    return out;
-  }
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
   if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-    out.error = std::string("cannot parse the font ") + kFontFiles[f];
+    out.error = "cannot parse";
     return out;
   }
   const float scale = stbtt_ScaleForPixelHeight(&info, kFontBasePx);
@@ -251,9 +255,10 @@ FontGlyphs renderFont(int f) {
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   out.ascent = static_cast<float>(asc) * scale;
   out.lineHeight = static_cast<float>(asc - desc + gap) * scale;
-  auto make = [&](uint32_t cp) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t cp = cps[i];
     const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-    if (g == 0 && cp != ' ') return;
+    if (g == 0 && cp != ' ') continue;
     GlyphBitmap gb{cp, {}, 0, 0, {}};
     int adv = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
@@ -269,10 +274,35 @@ FontGlyphs renderFont(int f) {
       gb.w = gb.h = 0;  // blank glyph (space): advance only
     }
     out.glyphs.push_back(std::move(gb));
-  };
-  for (uint32_t cp = 32; cp < 256; ++cp)
-    if (cp < 127 || cp >= 160) make(cp);
-  for (uint32_t cp : kExtraGlyphs) make(cp);
+  }
+  return out;
+}
+
+// All of one font's glyphs, made in kRuns runs side by side; the runs join in code-point
+// order, so the atlas comes out the same however the jobs are scheduled.
+FontGlyphs renderFont(int f) {
+  FontGlyphs out;
+  std::ifstream in(kFontFiles[f], std::ios::binary);
+  if (!in) {
+    out.error = std::string("cannot read the font ") + kFontFiles[f] + " (install fonts-dejavu-core)";
+    return out;
+  }
+  const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint32_t> cps = atlasCodepoints();
+  constexpr size_t kRuns = 6;
+  const size_t per = (cps.size() + kRuns - 1) / kRuns;
+  std::future<FontGlyphs> runs[kRuns - 1];
+  for (size_t r = 1; r < kRuns; ++r) {
+    const size_t begin = std::min(cps.size(), r * per), count = std::min(cps.size() - begin, per);
+    runs[r - 1] = eng::startJob([&ttf, &cps, begin, count] { return renderGlyphs(ttf, cps.data() + begin, count); });
+  }
+  out = renderGlyphs(ttf, cps.data(), std::min(per, cps.size()));
+  for (auto& run : runs) {
+    FontGlyphs part = run.get();
+    if (!part.error.empty()) out.error = part.error;
+    std::move(part.glyphs.begin(), part.glyphs.end(), std::back_inserter(out.glyphs));
+  }
+  if (!out.error.empty()) out.error = std::string("cannot parse the font ") + kFontFiles[f];
   return out;
 }
 }  // namespace
@@ -280,8 +310,21 @@ FontGlyphs renderFont(int f) {
 bool Atlas::build(std::string& error) {
   pixels_.assign(static_cast<size_t>(kSize) * kSize, 0);
   const float inv = 1.0f / static_cast<float>(kSize);
+  auto regular = eng::startJob([] { return renderFont(0); });
   auto bold = eng::startJob([] { return renderFont(1); });
-  FontGlyphs fonts[2] = {renderFont(0), bold.get()};
+  // The icons' fields are made while the fonts' are; they are packed after the glyphs.
+  const std::vector<IconDef> defs = iconDefs();
+  std::vector<std::vector<uint8_t>> iconPx(defs.size(), std::vector<uint8_t>(static_cast<size_t>(kIconPx) * kIconPx));
+  const float unitsPerPx = 2.0f / static_cast<float>(kIconPx - 2 * kPad);
+  for (size_t i = 0; i < defs.size(); ++i)
+    for (int py = 0; py < kIconPx; ++py)
+      for (int px = 0; px < kIconPx; ++px) {
+        const V2 p{(static_cast<float>(px) + 0.5f - kIconPx * 0.5f) * unitsPerPx, (kIconPx * 0.5f - static_cast<float>(py) - 0.5f) * unitsPerPx};
+        const float dpx = defs[i].sdf(p) / unitsPerPx;  // positive outside, in pixels
+        const float v = 128.0f - dpx * kDistScale;
+        iconPx[i][static_cast<size_t>(py) * kIconPx + static_cast<size_t>(px)] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+      }
+  FontGlyphs fonts[2] = {regular.get(), bold.get()};
   for (int f = 0; f < 2; ++f) {
     if (!fonts[f].error.empty()) {
       error = fonts[f].error;
@@ -303,23 +346,17 @@ bool Atlas::build(std::string& error) {
     }
   }
   // Icons: distance fields from the shapes above, same encoding as the glyphs.
-  for (auto& def : iconDefs()) {
+  for (size_t i = 0; i < defs.size(); ++i) {
     int x = 0, y = 0;
     if (!place(kIconPx, kIconPx, x, y)) break;
-    const float unitsPerPx = 2.0f / static_cast<float>(kIconPx - 2 * kPad);
-    for (int py = 0; py < kIconPx; ++py)
-      for (int px = 0; px < kIconPx; ++px) {
-        const V2 p{(static_cast<float>(px) + 0.5f - kIconPx * 0.5f) * unitsPerPx, (kIconPx * 0.5f - static_cast<float>(py) - 0.5f) * unitsPerPx};
-        const float dpx = def.sdf(p) / unitsPerPx;  // positive outside, in pixels
-        const float v = 128.0f - dpx * kDistScale;
-        pixels_[static_cast<size_t>(y + py) * kSize + static_cast<size_t>(x + px)] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
-      }
+    for (int row = 0; row < kIconPx; ++row)
+      std::copy_n(&iconPx[i][static_cast<size_t>(row) * kIconPx], kIconPx, &pixels_[static_cast<size_t>(y + row) * kSize + static_cast<size_t>(x)]);
     AtlasRect r;
     r.valid = true;
     // Inset by the padding so the icon's [-1, 1] square fills the quad.
     r.u0 = static_cast<float>(x + kPad) * inv, r.v0 = static_cast<float>(y + kPad) * inv;
     r.u1 = static_cast<float>(x + kIconPx - kPad) * inv, r.v1 = static_cast<float>(y + kIconPx - kPad) * inv;
-    icons_.push_back({def.name, r});
+    icons_.push_back({defs[i].name, r});
   }
   return true;
 }
