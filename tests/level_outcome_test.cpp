@@ -134,6 +134,36 @@ TEST(Outcome, EveryStatusButLooseIsAWin) {
   }
 }
 
+// A pick's fade runs on game time, which the result freezes: the result must not stay
+// veiled, whether the fade was coming on, at black or going off when the level ended.
+TEST(Outcome, TheResultLiftsAPickFade) {
+  struct Case {
+    const char* status;
+    const char* dialog;
+    bool fadesOut;  // the fade out is queued behind the fade in
+    double before;  // seconds of fade before the report
+  };
+  for (const Case& c : {Case{"win", "HUD/LevelComplete", false, 0.2}, Case{"win", "HUD/LevelComplete", false, 1.0},
+                        Case{"Loose", "HUD/LevelFailed", true, 0.8}}) {
+    SCOPED_TRACE(std::string(c.status) + " after " + std::to_string(c.before) + " s");
+    World w;
+    w.load(2);
+    auto* fade = w.e->createObject("ScreenFade").addComponent<eng::ScreenFade>();
+    fade->fadeIn(0.4f);
+    if (c.fadesOut) fade->fadeOut(0.8f);
+    w.seconds(c.before);
+    ASSERT_GT(fade->opacity(), 0.0f);
+    w.gm().GameStatus = c.status;
+    w.send("OnLevelStatus");
+    w.seconds(0.25);
+    ASSERT_TRUE(w.active(c.dialog));
+    ASSERT_EQ(w.timeScale(), 0.0f);
+    w.seconds(2);
+    EXPECT_EQ(fade->opacity(), 0.0f);
+    EXPECT_FALSE(fade->busy());
+  }
+}
+
 TEST(Outcome, AWinUnlocksOnlyTheNextLevelOnce) {
   struct Case {
     int level, storedBefore, storedAfter;

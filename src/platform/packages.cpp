@@ -406,6 +406,11 @@ EXC_COMPONENT(MinimapMarker)
 
 void ScreenFade::fadeIn(float s) { queue_.push_back({1, s}); }
 void ScreenFade::fadeOut(float s) { queue_.push_back({0, s}); }
+void ScreenFade::clear() {
+  queue_.clear();
+  opacity_ = 0;
+  started_ = false;
+}
 ScreenFade* ScreenFade::instance(Engine& e) { return e.findObjectOfType<ScreenFade>(); }
 
 void ScreenFade::update() { advance(engine().time.deltaTime()); }

@@ -160,6 +160,8 @@ class ScreenFade : public Component {
   Color color{0, 0, 0, 1};
   void fadeIn(float seconds);
   void fadeOut(float seconds);
+  // Drops every request and lifts the overlay at once.
+  void clear();
   float opacity() const { return opacity_; }
   bool busy() const { return !queue_.empty(); }
   static ScreenFade* instance(Engine& e);

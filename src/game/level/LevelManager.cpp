@@ -454,6 +454,9 @@ eng::Task LevelManager::OnLevelStatus() {
   }
   showResult(won);
   setActive(*dialog, true, "the result dialog");
+  // A pick's fade runs on game time, which stops here: left alone, a level ended within
+  // two seconds of a pick would show its result under a dark or black veil for good.
+  if (eng::ScreenFade* fade = eng::ScreenFade::instance(engine())) fade->clear();
   AdsHandler::Instance().ShowInterstitialAds();
   engine().setTimeScale(0);
 }
