@@ -151,6 +151,23 @@ TEST_F(WindowTest, HiddenMinimapCircleAndFadeOverlay) {
       const unsigned char* p = black.at(x, y);
       EXPECT_LT(p[0] + p[1] + p[2], 10) << x << "," << y;
     }
+  // Game time stopped (a pause, or help): the window shown then must not sit under the
+  // fade; the fade is back when play goes on.
+  engine->setTimeScale(0);
+  const Shot paused = run(2);
+  engine->setTimeScale(1);
+  const Shot resumed = run(2);
+  int lit = 0, dark = 0, points = 0;
+  for (int y = 0; y < paused.h; y += 97)
+    for (int x = 0; x < paused.w; x += 101) {
+      const unsigned char* p = paused.at(x, y);
+      const unsigned char* q = resumed.at(x, y);
+      ++points;
+      if (p[0] + p[1] + p[2] > 30) ++lit;
+      if (q[0] + q[1] + q[2] < 10) ++dark;
+    }
+  EXPECT_GT(lit * 2, points) << "the fade covered a frozen frame";
+  EXPECT_EQ(dark, points) << "the fade did not come back";
 }
 
 // Sun straight from behind the camera: the face of every primitive that looks at the

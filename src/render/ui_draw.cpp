@@ -184,7 +184,9 @@ void Renderer::Impl::buildUi(eng::Engine& e, int w, int h) {
   engine = &e;
   e.ui->screenSize = eng::Vec2(static_cast<float>(w), static_cast<float>(h));
   e.ui->forEachVisible([this](const eng::Ui::Visit& v) { visitWidget(v); });
-  if (eng::ScreenFade* f = eng::ScreenFade::instance(e); f && f->enabled() && f->opacity() > 0) {
+  // Not while game time stands still: a pick's fade waits on game time, and over a
+  // pause, help or settings window it would hide that window until play went on.
+  if (eng::ScreenFade* f = eng::ScreenFade::instance(e); f && f->enabled() && f->opacity() > 0 && e.time.timeScale() > 0) {
     eng::Color c = f->color;
     c.a *= std::clamp(f->opacity(), 0.0f, 1.0f);
     quad(0, 0, static_cast<float>(w), static_cast<float>(h), c, 0, kModeRect);
