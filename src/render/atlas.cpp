@@ -243,11 +243,11 @@ std::vector<uint32_t> atlasCodepoints() {
 
 // The distance fields of a run of one font's glyphs; no packing yet, so the runs can
 // be made in parallel (stb's distance fields are most of the start's CPU time).
-FontGlyphs renderGlyphs(const std::vector<unsigned char>& ttf, const uint32_t* cps, size_t count) {
+FontGlyphs renderGlyphs(int f, const std::vector<unsigned char>& ttf, const uint32_t* cps, size_t count) {
   FontGlyphs out;
   stbtt_fontinfo info;
   if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-    out.error = "cannot parse";
+    out.error = std::string("cannot parse the font ") + kFontFiles[f];
     return out;
   }
   const float scale = stbtt_ScaleForPixelHeight(&info, kFontBasePx);
@@ -294,15 +294,14 @@ FontGlyphs renderFont(int f) {
   std::future<FontGlyphs> runs[kRuns - 1];
   for (size_t r = 1; r < kRuns; ++r) {
     const size_t begin = std::min(cps.size(), r * per), count = std::min(cps.size() - begin, per);
-    runs[r - 1] = eng::startJob([&ttf, &cps, begin, count] { return renderGlyphs(ttf, cps.data() + begin, count); });
+    runs[r - 1] = eng::startJob([f, &ttf, &cps, begin, count] { return renderGlyphs(f, ttf, cps.data() + begin, count); });
   }
-  out = renderGlyphs(ttf, cps.data(), std::min(per, cps.size()));
+  out = renderGlyphs(f, ttf, cps.data(), std::min(per, cps.size()));
   for (auto& run : runs) {
     FontGlyphs part = run.get();
     if (!part.error.empty()) out.error = part.error;
     std::move(part.glyphs.begin(), part.glyphs.end(), std::back_inserter(out.glyphs));
   }
-  if (!out.error.empty()) out.error = std::string("cannot parse the font ") + kFontFiles[f];
   return out;
 }
 }  // namespace
