@@ -64,9 +64,9 @@ struct Gpu {
   size_t instanceCapacity = 0;
   MeshProgram mesh[2][2];  // [textured][shadowed]
   GLuint shadowProg = 0, skyProg = 0, sunProg = 0, particleProg = 0;
-  static constexpr int kUiKinds = 4;
+  static constexpr int kUiKinds = 3;
   GLuint uiProg[kUiKinds] = {};
-  GLint uScreen[kUiKinds] = {-1, -1, -1, -1};
+  GLint uScreen[kUiKinds] = {-1, -1, -1};
   GLuint textures = 0, atlas = 0;
   GLuint shadowTex = 0, shadowFbo = 0;
   int shadowSize = 1024;

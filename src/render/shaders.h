@@ -219,7 +219,7 @@ void main() {
 // its own program (the source below with KIND defined): the software rasteriser runs
 // every side of a branch, so one shader for all kinds would pay for all of them.
 // Kinds: 0 rounded rectangle, 1 distance-field glyph or icon from the atlas,
-// 2 minimap texture in a circle, 3 circle outline.
+// 2 minimap texture in a circle with a white rim (its width in the radius slot).
 inline const char* kUiVs = R"(#version 300 es
 layout(location=0) in vec2 aPos;
 layout(location=1) in vec2 aUv;
@@ -262,13 +262,12 @@ void main() {
   float d = texture(uAtlas, vUv).r;
   float w = max(fwidth(d), 1e-4) * 0.7;
   float a = smoothstep(0.5 - w, 0.5 + w, d);
-#elif KIND == 2
-  float rad = min(vShape.z, vShape.w);
-  float a = clamp(rad - length(vShape.xy) + 0.5, 0.0, 1.0);
-  c *= vec4(texture(uMinimap, vUv).rgb, 1.0);
 #else
-  float rad = min(vShape.z, vShape.w) - vRadius * 0.5;
-  float a = clamp(vRadius * 0.5 - abs(length(vShape.xy) - rad) + 0.5, 0.0, 1.0);
+  // The rim in the same pass: a second circle over the map cost as much again to blend.
+  float inside = min(vShape.z, vShape.w) - length(vShape.xy);
+  float a = clamp(inside + 0.5, 0.0, 1.0);
+  float rim = clamp(vRadius - inside + 0.5, 0.0, 1.0);
+  c.rgb = mix(c.rgb * texture(uMinimap, vUv).rgb, vec3(1.0), 0.9 * rim);
 #endif
   fragColor = vec4(c.rgb, c.a * a);
 }

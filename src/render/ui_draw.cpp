@@ -14,7 +14,7 @@ namespace render {
 namespace {
 uint8_t unorm(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 eng::Color mul(const eng::Color& a, const eng::Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-constexpr float kModeRect = 0, kModeField = 1, kModeMinimap = 2, kModeOutline = 3;
+constexpr float kModeRect = 0, kModeField = 1, kModeMinimap = 2;
 }  // namespace
 
 void Renderer::Impl::quad(float x0, float y0, float x1, float y1, const eng::Color& c, float radius, float mode, float u0, float v0, float u1, float v1) {
@@ -126,8 +126,7 @@ void Renderer::Impl::drawMinimapWidget(const eng::Rect2& r, float scale) {
   const eng::Vec2 c = r.center();
   const float x0 = c.x - d * 0.5f, y0 = c.y - d * 0.5f, x1 = c.x + d * 0.5f, y1 = c.y + d * 0.5f;
   // The texture's first row is the bottom of the view.
-  quad(x0, y0, x1, y1, {1, 1, 1, 1}, 0, kModeMinimap, 0, 1, 1, 0);
-  quad(x0, y0, x1, y1, {1, 1, 1, 0.9f}, std::max(3.0f * scale, 1.5f), kModeOutline);
+  quad(x0, y0, x1, y1, {1, 1, 1, 1}, std::max(3.0f * scale, 1.5f), kModeMinimap, 0, 1, 1, 0);
   engine->findObjectsOfType<eng::MinimapMarker>(markers);
   const float dot = std::max(d * 0.07f, 6.0f);
   for (eng::MinimapMarker* m : markers) {
@@ -153,7 +152,9 @@ void Renderer::Impl::drawMinimapWidget(const eng::Rect2& r, float scale) {
 void Renderer::Impl::visitWidget(const eng::Ui::Visit& v) {
   eng::GameObject& o = *v.object;
   const eng::Rect2& r = v.rect;
-  if (auto* im = o.getComponent<eng::Image>(); im && im->enabled()) {
+  // The minimap covers its circle's own image, which need not be blended underneath.
+  const bool minimapHere = minimapShown && o.name() == "MiniMapCircle";
+  if (auto* im = o.getComponent<eng::Image>(); im && im->enabled() && !minimapHere) {
     eng::Color c = im->color;
     if (auto* b = o.getComponent<eng::Button>(); b && b->enabled())
       c = mul(c, !b->interactable ? b->disabledColor : b->pressed() ? b->pressedColor : b->normalColor);
@@ -174,7 +175,7 @@ void Renderer::Impl::visitWidget(const eng::Ui::Visit& v) {
     }
   }
   if (auto* s = o.getComponent<eng::Slider>(); s && s->enabled()) drawSlider(*s, r, v.scale);
-  if (minimapShown && o.name() == "MiniMapCircle") drawMinimapWidget(r, v.scale);
+  if (minimapHere) drawMinimapWidget(r, v.scale);
   if (auto* t = o.getComponent<eng::Text>(); t && t->enabled() && !t->text().empty()) layoutText(*t, r, v.scale);
 }
 
