@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);  // as the game asks
   glfwWindowHint(GLFW_SAMPLES, 0);
   GLFWwindow* w = glfwCreateWindow(1280, 720, "bare", nullptr, nullptr);
   if (!w) {

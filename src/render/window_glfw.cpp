@@ -58,6 +58,9 @@ bool Window::open(const WindowConfig& c, std::string& error) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  // No stencil: nothing uses it, and llvmpipe keeps its bits through every depth write
+  // (about 5% of a frame there).
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   glfwWindowHint(GLFW_SAMPLES, 0);
   savedW_ = c.width, savedH_ = c.height;
   GLFWmonitor* mon = nullptr;
