@@ -239,6 +239,32 @@ TEST_F(WindowTest, ShadowFollowsACasterUnderAStillCamera) {
   EXPECT_LT(after.at(nx, ny)[1] + 60, after.at(fx, fy)[1]) << "the shadow stayed where the caster was";
 }
 
+// Instances outside a pass's view are left out of it, by bounds that never miss: a caster
+// beside the view still throws its shadow into it, and a long beam whose centre is far off
+// the screen still shows the end that reaches in.
+TEST_F(WindowTest, WhatReachesIntoTheViewIsDrawnWhereverItsCentreIs) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_light.json"));
+  eng::GameObject* caster = engine->find("Caster");
+  caster->setPosition({-10, 3, 0});  // outside the view; its shadow spans x = -8..-6 m
+  caster->setLocalScale({2, 0.2f, 2});
+  eng::GameObject* beam = engine->find("Glow");
+  beam->setPosition({-20, 0.5f, 2.5f});  // x = -35..-5 m
+  beam->setLocalScale({30, 1, 1.5f});
+  const Shot s = run(3);
+  const auto [cx, cy] = toScreen(s, {-10, 3, 0});
+  ASSERT_LT(cx, 0) << "the caster must stand outside the view";
+  const auto [sx, sy] = toScreen(s, {-6.8f, 0, 0});
+  const auto [lx, ly] = toScreen(s, {6.5f, 0, 0});
+  ASSERT_TRUE(sx >= 0 && lx < s.w) << sx << " " << lx;
+  EXPECT_GT(s.at(lx, ly)[1], s.at(sx, sy)[1] + 60) << "no shadow from the caster beside the view";
+  const auto [bx, by] = toScreen(s, {-6.0f, 1.0f, 2.5f});
+  ASSERT_TRUE(bx >= 0 && by >= 0 && by < s.h) << bx << " " << by;
+  const unsigned char* b = s.at(bx, by);
+  EXPECT_NEAR(b[0], 0x40, 8);
+  EXPECT_NEAR(b[1], 0x80, 8);
+  EXPECT_NEAR(b[2], 0xc0, 8);
+}
+
 // Looking up towards a low sun: its disc is the brightest thing in the sky, it goes behind
 // a tower standing in front of it, and the sky meets the fogged distance in the fog colour.
 TEST_F(WindowTest, SunDiscSitsInTheSkyBehindWhatStandsBeforeIt) {

@@ -141,7 +141,7 @@ bool Renderer::Impl::ready(unsigned programs) {
 bool Renderer::Impl::initGl(std::string& error) {
   auto& g = gl;
   // Meshes: built once, one VAO each; the instance buffer is shared.
-  glGenBuffers(1, &g.instanceVbo);
+  glGenBuffers(Gpu::kPasses, g.instanceVbo);
   for (int i = 0; i < kPrimitiveCount; ++i) {
     const MeshData m = buildPrimitive(static_cast<Primitive>(i));
     glGenVertexArrays(1, &g.meshVao[i]);
@@ -159,7 +159,10 @@ bool Renderer::Impl::initGl(std::string& error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.meshIbo[i]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint16_t)), m.indices.data(), GL_STATIC_DRAW);
     g.meshIndexCount[i] = static_cast<GLsizei>(m.indices.size());
-    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    float r2 = 0;
+    for (const MeshVertex& p : m.vertices) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
+    g.meshRadius[i] = std::sqrt(r2);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo[0]);
     for (GLuint k = 3; k < 10; ++k) {
       glEnableVertexAttribArray(k);
       glVertexAttribDivisor(k, 1);
@@ -342,44 +345,82 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
   }
 }
 
-void Renderer::Impl::uploadInstances() {
+// What the shadow map and the minimap were drawn from: redrawn only when it changes. Each
+// instance's hash is summed, so the order the view sorts them in does not count, nor does
+// the sort key.
+void Renderer::Impl::signScene() {
+  uint64_t sig = 0, n = 0;
+  auto sign = [&](const std::vector<MeshInstance>& v, uint64_t list) {
+    for (const MeshInstance& in : v) {
+      uint32_t words[sizeof(MeshInstance) / 4];
+      std::memcpy(words, &in, sizeof words);
+      words[offsetof(MeshInstance, params) / 4 + 2] = 0;
+      uint64_t h = 1469598103934665603ull ^ list;
+      for (const uint32_t w : words) h = (h ^ w) * 1099511628211ull;
+      sig += h;
+      ++n;
+    }
+  };
+  for (int i = 0; i < kPrimitiveCount; ++i)
+    for (int t = 0; t < 2; ++t) {
+      const uint64_t k = static_cast<uint64_t>(i * 2 + t) * 3;
+      sign(casters[i][t], k), sign(others[i][t], k + 1), sign(transparent[i][t], k + 2);
+    }
+  sceneSignature = sig ^ n;
+}
+
+void Renderer::Impl::uploadVisible(Pass pass, const Mat4& viewProj, bool castersOnly) {
+  // The frustum's planes from the rows of viewProj (clip z from -w to w); a plane's
+  // distance is scaled by its normal's length, so radii need no normalising.
+  eng::Vec4 planes[6];
+  const Mat4 t = glm::transpose(viewProj);
+  for (int k = 0; k < 3; ++k) planes[2 * k] = t[3] + t[k], planes[2 * k + 1] = t[3] - t[k];
+  float scale[6];
+  for (int k = 0; k < 6; ++k) scale[k] = glm::length(Vec3(planes[k]));
   upload.clear();
-  auto append = [&](const std::vector<MeshInstance>& v) { upload.insert(upload.end(), v.begin(), v.end()); };
+  auto add = [&](const std::vector<MeshInstance>& v, int prim) {
+    for (const MeshInstance& in : v) {
+      const float* m = in.m;
+      // Bounded by the mesh's radius times the matrix's Frobenius norm: never too small
+      // for any rotation, shear or scale.
+      float f = 0;
+      for (const int j : {0, 1, 2, 4, 5, 6, 8, 9, 10}) f += m[j] * m[j];
+      const float r = gl.meshRadius[prim] * std::sqrt(f);
+      bool inside = true;
+      for (int k = 0; k < 6 && inside; ++k) inside = planes[k].x * m[12] + planes[k].y * m[13] + planes[k].z * m[14] + planes[k].w >= -r * scale[k];
+      if (inside) upload.push_back(in);
+    }
+  };
+  auto size = [&] { return static_cast<GLsizei>(upload.size()); };
+  batch.pass = pass;
   for (int i = 0; i < kPrimitiveCount; ++i) {
-    auto& r = opaqueRange[i];
-    r.first = static_cast<GLint>(upload.size());
-    append(casters[i][0]);
-    append(casters[i][1]);
-    append(others[i][1]);
-    append(others[i][0]);
-    r.casters = static_cast<GLsizei>(casters[i][0].size() + casters[i][1].size());
-    r.count = static_cast<GLsizei>(upload.size()) - r.first;
-    r.untexturedLead = static_cast<GLsizei>(casters[i][0].size());
-    r.untexturedTail = static_cast<GLsizei>(others[i][0].size());
+    Range& r = batch.opaque[i];
+    r.first = size();
+    add(casters[i][0], i);
+    r.untexturedLead = size() - r.first;
+    add(casters[i][1], i);
+    r.casters = size() - r.first;
+    GLsizei textured = size();
+    if (!castersOnly) add(others[i][1], i), textured = size(), add(others[i][0], i);
+    r.count = size() - r.first;
+    r.untexturedTail = size() - textured;
   }
   for (int i = 0; i < kPrimitiveCount; ++i) {
-    auto& r = transparentRange[i];
-    r.first = static_cast<GLint>(upload.size());
-    append(transparent[i][0]);
-    append(transparent[i][1]);
-    r.count = static_cast<GLsizei>(upload.size()) - r.first;
-    r.casters = 0;
-    r.untexturedLead = static_cast<GLsizei>(transparent[i][0].size());
-    r.untexturedTail = 0;
+    Range& r = batch.transparent[i];
+    r = Range{};
+    r.first = size();
+    if (castersOnly) continue;
+    add(transparent[i][0], i);
+    r.untexturedLead = size() - r.first;
+    add(transparent[i][1], i);
+    r.count = size() - r.first;
   }
-  // What the shadow map and the minimap were drawn from: redrawn only when it changes.
-  uint64_t sig = 1469598103934665603ull;
-  for (const MeshInstance& in : upload) {
-    uint32_t words[sizeof(MeshInstance) / 4];
-    std::memcpy(words, &in, sizeof words);
-    for (const uint32_t w : words) sig = (sig ^ w) * 1099511628211ull;
-  }
-  sceneSignature = sig ^ upload.size();
-  glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo[pass]);
   const size_t bytes = upload.size() * sizeof(MeshInstance);
-  if (bytes > gl.instanceCapacity) {
-    gl.instanceCapacity = std::max(bytes, gl.instanceCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
+  size_t& capacity = gl.instanceCapacity[pass];
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
   }
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
 }
@@ -403,7 +444,7 @@ void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ran
     const Range& r = ranges[i];
     if ((castersOnly ? r.casters : r.count) <= 0) continue;
     glBindVertexArray(gl.meshVao[i]);
-    glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo[batch.pass]);
     if (castersOnly) {
       draw(i, r.first, r.casters, nullptr);
       continue;
@@ -670,6 +711,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     shadowFresh = true;
     shadowSignature = sceneSignature;
     shadowViewProj = lightVP;
+    uploadVisible(kShadowPass, lightVP, true);
     glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
     glViewport(0, 0, gl.shadowSize, gl.shadowSize);
     glEnable(GL_DEPTH_TEST);
@@ -680,7 +722,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glDisable(GL_CULL_FACE);
-    drawInstances(opaqueRange, true, nullptr, nullptr, st);
+    drawInstances(batch.opaque, true, nullptr, nullptr, st);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, mainTarget);
@@ -712,7 +754,8 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
   glActiveTexture(GL_TEXTURE0);
-  drawInstances(opaqueRange, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
+  uploadVisible(kViewPass, v.viewProj, false);
+  drawInstances(batch.opaque, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
   if (sky && ready(kSkyProgram)) {
     // After the opaque meshes, so only the uncovered pixels are shaded.
     glDisable(GL_CULL_FACE);
@@ -756,7 +799,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawInstances(transparentRange, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
+  drawInstances(batch.transparent, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 
@@ -793,6 +836,7 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   minimapSignature = sceneSignature;
   minimapViewProj = viewProj;
   const eng::Environment& env = environmentOf(e);
+  uploadVisible(kMinimapPass, viewProj, false);
   glBindFramebuffer(GL_FRAMEBUFFER, gl.minimapFbo);
   glViewport(0, 0, gl.minimapSize, gl.minimapSize);
   glClearColor(env.fogColor.r * 0.6f, env.fogColor.g * 0.6f, env.fogColor.b * 0.6f, 1);
@@ -810,10 +854,10 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
-  drawInstances(opaqueRange, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
+  drawInstances(batch.opaque, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  drawInstances(transparentRange, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
+  drawInstances(batch.transparent, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
   glDisable(GL_BLEND);
 }
 
@@ -826,7 +870,7 @@ void Renderer::draw(eng::Engine& e, int width, int height) {
   d_->mainTarget = static_cast<GLuint>(fbo);
   if (d_->simulate) d_->updateParticles(e, e.time.deltaTime());
   d_->collectMeshes(e, stats);
-  d_->uploadInstances();
+  d_->signScene();
   const float scale = std::clamp(sceneScale, 0.25f, 1.0f);
   const int sw = std::max(1, static_cast<int>(static_cast<float>(width) * scale + 0.5f));
   const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * scale + 0.5f));

@@ -60,8 +60,12 @@ struct MeshProgram {
 struct Gpu {
   GLuint meshVao[kPrimitiveCount] = {}, meshVbo[kPrimitiveCount] = {}, meshIbo[kPrimitiveCount] = {};
   GLsizei meshIndexCount[kPrimitiveCount] = {};
-  GLuint instanceVbo = 0;
-  size_t instanceCapacity = 0;
+  // One instance buffer per pass (shadow, view, minimap): each is filled just before its
+  // pass with what that pass can see, while the driver holds no draw that reads it.
+  static constexpr int kPasses = 3;
+  GLuint instanceVbo[kPasses] = {};
+  size_t instanceCapacity[kPasses] = {};
+  float meshRadius[kPrimitiveCount] = {};  // of each primitive about its origin
   MeshProgram mesh[2][2];  // [textured][shadowed]
   GLuint shadowProg = 0, skyProg = 0, sunProg = 0, particleProg = 0;
   static constexpr int kUiKinds = 3;
@@ -102,7 +106,13 @@ struct Renderer::Impl {
     GLsizei count = 0, casters = 0;
     GLsizei untexturedLead = 0, untexturedTail = 0;
   };
-  std::array<Range, kPrimitiveCount> opaqueRange, transparentRange;
+  // What one pass draws: its ranges in its own instance buffer.
+  struct Batch {
+    int pass = 0;
+    std::array<Range, kPrimitiveCount> opaque, transparent;
+  };
+  enum Pass { kShadowPass, kViewPass, kMinimapPass };
+  Batch batch;
   std::vector<eng::MeshRenderer*> meshes;
   std::vector<eng::ParticleSystem*> systems;
   std::vector<Emitter> emitters;
@@ -119,7 +129,7 @@ struct Renderer::Impl {
   uint32_t rng = 0x12345678u;
   bool simulate = true;
   GLuint mainTarget = 0;
-  uint64_t sceneSignature = 0;  // of every mesh instance this frame
+  uint64_t sceneSignature = 0;  // of every mesh instance this frame, in any order
   uint64_t shadowSignature = 0, minimapSignature = 0;
   bool shadowFresh = false;
   uint32_t shadowFrame = 0;
@@ -157,7 +167,9 @@ struct Renderer::Impl {
   bool sceneTarget(int w, int h);
   void drawScene(eng::Engine& e, int w, int h, FrameStats& st);
   void collectMeshes(eng::Engine& e, FrameStats& st);
-  void uploadInstances();
+  void signScene();
+  // Fills `batch` with the instances inside viewProj's frustum, for one pass.
+  void uploadVisible(Pass pass, const eng::Mat4& viewProj, bool castersOnly);
   void drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st);
   void updateParticles(eng::Engine& e, float dt);
   void drawParticles(const eng::Mat4& viewProj, const eng::Vec3& right, const eng::Vec3& up, FrameStats& st);
