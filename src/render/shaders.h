@@ -227,15 +227,18 @@ layout(location=2) in vec4 aColor;
 layout(location=3) in vec4 aShape;   // local position from the centre (px), half size (px)
 layout(location=4) in vec2 aParams;  // corner radius or line width (px), kind
 uniform vec2 uScreen;
+// All corners of a quad share its colour, size and radius: flat, so the rasteriser
+// interpolates only the position inside the quad and the atlas coordinate. Each kind's
+// program keeps only the outputs its fragment shader reads.
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vShape;
-flat out float vRadius;
+flat out vec4 vColor;
+out vec2 vLocal;
+flat out vec3 vBox;  // half size (px), corner radius or rim width (px)
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vShape = aShape;
-  vRadius = aParams.x;
+  vLocal = aShape.xy;
+  vBox = vec3(aShape.zw, aParams.x);
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -245,9 +248,9 @@ precision highp float;
 uniform sampler2D uAtlas;
 uniform sampler2D uMinimap;
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vShape;
-flat in float vRadius;
+flat in vec4 vColor;
+in vec2 vLocal;
+flat in vec3 vBox;
 out vec4 fragColor;
 float roundBox(vec2 p, vec2 h, float r) {
   vec2 q = abs(p) - h + vec2(r);
@@ -256,17 +259,17 @@ float roundBox(vec2 p, vec2 h, float r) {
 void main() {
   vec4 c = vColor;
 #if KIND == 0
-  float r = min(vRadius, min(vShape.z, vShape.w));
-  float a = clamp(0.5 - roundBox(vShape.xy, vShape.zw, r), 0.0, 1.0);
+  float r = min(vBox.z, min(vBox.x, vBox.y));
+  float a = clamp(0.5 - roundBox(vLocal, vBox.xy, r), 0.0, 1.0);
 #elif KIND == 1
   float d = texture(uAtlas, vUv).r;
   float w = max(fwidth(d), 1e-4) * 0.7;
   float a = smoothstep(0.5 - w, 0.5 + w, d);
 #else
   // The rim in the same pass: a second circle over the map cost as much again to blend.
-  float inside = min(vShape.z, vShape.w) - length(vShape.xy);
+  float inside = min(vBox.x, vBox.y) - length(vLocal);
   float a = clamp(inside + 0.5, 0.0, 1.0);
-  float rim = clamp(vRadius - inside + 0.5, 0.0, 1.0);
+  float rim = clamp(vBox.z - inside + 0.5, 0.0, 1.0);
   c.rgb = mix(c.rgb * texture(uMinimap, vUv).rgb, vec3(1.0), 0.9 * rim);
 #endif
   fragColor = vec4(c.rgb, c.a * a);
