@@ -17,7 +17,7 @@ namespace render {
 
 namespace {
 constexpr const char* kFontFiles[2] = {EXC_FONT_DIR "/DejaVuSans.ttf", EXC_FONT_DIR "/DejaVuSans-Bold.ttf"};
-constexpr int kPad = 5;                        // distance field reach in pixels
+constexpr int kPad = kFieldPad;
 constexpr float kDistScale = 128.0f / kPad;    // stb's pixel_dist_scale
 constexpr uint32_t kExtraGlyphs[] = {0x2022, 0x2026, 0x2013, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2713, 0x2715, 0x20AC, 0x2122};
 constexpr int kIconPx = 64;                    // icon cell, distance field included

@@ -17,6 +17,7 @@ struct AtlasRect {
 };
 
 constexpr float kFontBasePx = 40;  // glyph size the distance fields are made at
+constexpr int kFieldPad = 5;        // how far a distance field reaches past the ink, in base pixels
 
 class Atlas {
  public:

@@ -94,7 +94,12 @@ void Renderer::Impl::layoutText(const eng::Text& t, const eng::Rect2& r, float s
       const AtlasRect& g = atlas.glyph(font, textCps[j]);
       if (g.u1 > g.u0) {
         const eng::Color& c = runs[textColors[j]].color;
-        quad(x + g.x0 * k, baseline + g.y0 * k, x + g.x1 * k, baseline + g.y1 * k, c, 0, kModeField, g.u0, g.v0, g.u1, g.v1);
+        // Past the ink's soft edge the field only says "outside": the quad keeps that
+        // edge and a pixel and a half beyond, and gives the rest of the padding up.
+        const float in = std::max(0.0f, static_cast<float>(kFieldPad) - 1.5f / k);
+        const float du = in / static_cast<float>(Atlas::kSize);
+        quad(x + (g.x0 + in) * k, baseline + (g.y0 + in) * k, x + (g.x1 - in) * k, baseline + (g.y1 - in) * k, c, 0, kModeField,
+             g.u0 + du, g.v0 + du, g.u1 - du, g.v1 - du);
       }
       x += g.advance * k;
     }
