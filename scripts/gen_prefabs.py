@@ -525,7 +525,7 @@ def beacon(color, size=6.0):
         {"type": "ParticleSystem", "playOnAwake": True, "loop": True, "rate": 18, "lifetime": 1.4, "speed": 2.5,
          "size": 0.3, "color": color, "endColor": "#ffffff00"},
     ], children=[obj("Ring", scale=(size, 0.05, size), comps=[mesh("ring", color, shadows=False, emission=1.0)]),
-                 obj("Beam", pos=(0, 9, 0), scale=(0.7, 18, 0.7), comps=[mesh("cylinder", color + "38", shadows=False, emission=0.7)]),
+                 obj("Beam", pos=(0, 9, 0), scale=(0.7, 18, 0.7), comps=[mesh("cylinder", color + "60", shadows=False, emission=0.7)]),
                  ] + posts)
 
 
@@ -721,7 +721,7 @@ def scaffold_block(name, pos, yaw, height=9.0):
         y = 2.0 + j * (height - 2) / 2.5
         kids.append(part("Plank%d" % j, "box", (0, y, d / 2 + 1.2), (w + 0.4, 0.12, 1.1), "#a87b48", "wood", [6, 1]))
     kids.append(part("Brace", "box", (0, height / 2, d / 2 + 1.25), (0.1, height * 1.15, 0.1), "#c8ccd0", rot=(0, 0, 48)))
-    kids.append(part("Net", "box", (w / 2 + 0.1, height / 2, 0), (0.05, height, d), "#3f7a3f80", "metal", [2, 2], shadows=False))
+    kids.append(part("Net", "box", (w / 2 + 0.1, height / 2, 0), (0.05, height, d), "#3f7a3fbf", "metal", [2, 2], shadows=False))
     return solid(name, pos, yaw, (w + 0.6, height, d + 3.0), kids)
 
 

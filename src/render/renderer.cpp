@@ -795,13 +795,16 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     glDepthMask(GL_TRUE);
   }
 
-  glDisable(GL_CULL_FACE);
+  // See-through meshes show their near side only, as solid ones do: one blended layer
+  // per pixel, not the far wall through the near one.
+  glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   drawInstances(batch.transparent, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
 
   drawParticles(v.viewProj, v.right, v.up, st);
 }
