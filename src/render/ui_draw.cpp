@@ -48,6 +48,10 @@ void Renderer::Impl::layoutText(const eng::Text& t, const eng::Rect2& r, float s
   const int font = t.bold ? 1 : 0;
   const float k = std::max(t.fontSize, 1.0f) * scale / kFontBasePx;
   const float lineH = atlas.lineHeight(font) * k;
+  // Past the ink's soft edge the field only says "outside": a glyph's quad keeps that
+  // edge and a pixel and a half beyond, and gives the rest of the padding up.
+  const float in = std::max(0.0f, static_cast<float>(kFieldPad) - 1.5f / k);
+  const float du = in / static_cast<float>(Atlas::kSize);
   const float maxW = r.size().x;
 
   // Greedy word wrap inside the rectangle's width; '\n' always breaks.
@@ -94,10 +98,6 @@ void Renderer::Impl::layoutText(const eng::Text& t, const eng::Rect2& r, float s
       const AtlasRect& g = atlas.glyph(font, textCps[j]);
       if (g.u1 > g.u0) {
         const eng::Color& c = runs[textColors[j]].color;
-        // Past the ink's soft edge the field only says "outside": the quad keeps that
-        // edge and a pixel and a half beyond, and gives the rest of the padding up.
-        const float in = std::max(0.0f, static_cast<float>(kFieldPad) - 1.5f / k);
-        const float du = in / static_cast<float>(Atlas::kSize);
         quad(x + (g.x0 + in) * k, baseline + (g.y0 + in) * k, x + (g.x1 - in) * k, baseline + (g.y1 - in) * k, c, 0, kModeField,
              g.u0 + du, g.v0 + du, g.u1 - du, g.v1 - du);
       }
