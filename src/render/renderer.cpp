@@ -140,7 +140,8 @@ bool Renderer::Impl::ready(unsigned programs) {
 
 bool Renderer::Impl::initGl(std::string& error) {
   auto& g = gl;
-  // Meshes: built once, one VAO each; the instance buffer is shared.
+  // Meshes: built once, one VAO each. Each pass has its own instance buffer; a draw binds
+  // the one its pass filled and points the instance attributes into it.
   glGenBuffers(Gpu::kPasses, g.instanceVbo);
   for (int i = 0; i < kPrimitiveCount; ++i) {
     const MeshData m = buildPrimitive(static_cast<Primitive>(i));
