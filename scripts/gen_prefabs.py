@@ -398,6 +398,7 @@ def truck():
         box_collider((2.6, 1.8, 6.4), center=(0, 0.9, 0), layer="Vehicle"),  # resting on its wheels
         {"type": "CameraKeepOut", "size": [2.8, 3.0, 6.6], "center": [0, 1.45, 0]},
         {"type": "truckController"},
+        {"type": "dropPlayer"},  # driven, it is the player's vehicle: a pit ends the level for it too
         {"type": "TruckLoad", "sand": "~/Chassis/BedPivot/LoadSand", "bricks": "~/Chassis/BedPivot/LoadBricks",
          "bed": "~/Chassis/BedPivot", "pour": "~/Chassis/FillPour", "tailPour": "~/Chassis/BedPivot/TailPour"},
     ], children=[

@@ -43,6 +43,7 @@ TEST_P(ScriptedLoss, EndsInTheFailedDialog) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedLoss,
                          ::testing::Values(Run{"lose_timeout.script", "the countdown runs out"},
                                            Run{"lose_hazard.script", "the excavator drives into a hazard"},
+                                           Run{"lose_truck_hazard.script", "the truck drives into a hazard"},
                                            Run{"lose_wrong_tip.script", "sand tipped onto the ground in a truck level"}),
                          [](const auto& p) {
                            std::string n = p.param.script;

@@ -1,13 +1,12 @@
 #include "game/excavator/BucketFeedback.h"
 
 #include "game/core/GameManager.h"
+#include "game/excavator/bucketRules.h"
 #include "game/excavator/sceneLookups.h"
 
 namespace game {
 
 namespace {
-constexpr float kScoopBelow = 20, kTipAbove = 60;  // the bucket rules' marks
-
 float flatDistance(const eng::Vec3& a, const eng::Vec3& b) {
   eng::Vec3 d = a - b;
   d.y = 0;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "game/excavator/bucketRules.h"
 #include "game/excavator/sceneLookups.h"
 
 namespace game {
 
 namespace {
-constexpr float kTipAbove = 60;  // the tip rule's threshold
 const eng::Color kSand{0.85f, 0.7f, 0.42f, 1}, kBrick{0.71f, 0.27f, 0.18f, 1};
 }  // namespace
 

@@ -1,23 +1,23 @@
 #pragma once
-#include "platform/packages.h"
+#include <vector>
+
+#include "game/excavator/bucketRules.h"
 
 namespace game {
 
 // The bucket's brick rules: pick from the pile, tip onto the drop area or into the truck.
-class bricksController : public eng::Component {
+class bricksController : public BucketRules {
  public:
-  bool once = false;
-  bool destCheck = false;
   eng::ObjectRef bricks;  // the load shown in the bucket
 
-  void onTriggerStay(eng::GameObject& other) override;
-  void onDisable() override;
   static void describe(eng::TypeBuilder<bricksController>& b);
 
+ protected:
+  const Load& load() const override;
+  void picked(eng::Engine& e, int level) override;
+  void emptied(eng::Engine& e) override;
+
  private:
-  // A fade-in whose fade-out is still to come; the sequence dies with the object,
-  // so leaving mid-fade must not leave the screen dark.
-  eng::Ref<eng::ScreenFade> fading_;
   std::vector<eng::GameObject*> scratch_;
 };
 
