@@ -6,19 +6,23 @@
 #include "app/autoplay.h"
 #include "app/session.h"
 #include "game/core/GameManager.h"
+#include "game/core/Preferences.h"
+#include "game/level/LevelManager.h"
+#include "game/services/AdsHandler.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
 #include "platform/ui.h"
+#include "temp_folder.h"
 
 namespace {
 
 using eng::GameObject;
 using eng::Vec3;
 
-app::Options headless() {
+app::Options headless(const testutil::TempFolder& data) {
   app::Options o;
   o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-delivery").string();
+  o.dataDir = data.str();
   return o;
 }
 
@@ -32,14 +36,18 @@ float flat(Vec3 v) { return std::hypot(v.x, v.z); }
 
 // In the four levels a delivery wins, the delivery point is a destination marker: the
 // truck reaching it bursts the star there, counts the last objective step and plays the
-// jingle of a win (the outcome used to come without either).
+// jingle of a win (the outcome used to come without either). The truck's own delivery
+// rule reports the same contact: the level still ends once, with one outcome, one
+// interstitial request and one level unlocked.
 TEST(Delivery, TheDeliveryPointIsTheLastMarkerOfTheTruckLevels) {
   for (int level : {3, 4, 6, 7}) {
     SCOPED_TRACE("level " + std::to_string(level));
     game::GameManager::resetForTests();
-    app::Session s(headless());
+    testutil::TempFolder data("delivery");
+    app::Session s(headless(data));
     s.engine().log.quiet = true;
     ASSERT_TRUE(s.start());
+    game::Preferences::Instance().Level(level);  // the furthest level reached: a win unlocks the next
     app::Autoplayer a(s, {level});
     Vec3 marker(0.0f);
     bool seen = false;
@@ -58,6 +66,12 @@ TEST(Delivery, TheDeliveryPointIsTheLastMarkerOfTheTruckLevels) {
     EXPECT_GT(star->getComponent<eng::ParticleSystem>()->plays, 0);
     const auto& shots = e.find("FXAudioSource")->getComponent<eng::AudioSource>()->oneShots;
     EXPECT_EQ(shots, std::vector<std::string>{"level_complete"});
+    EXPECT_EQ(star->getComponent<eng::ParticleSystem>()->plays, 1);
+    const auto* lm = e.findObjectOfType<game::LevelManager>();
+    ASSERT_NE(lm, nullptr);
+    EXPECT_EQ(lm->outcomes(), 1);
+    EXPECT_EQ(game::AdsHandler::Instance().interstitialRequests, 1);
+    EXPECT_EQ(game::Preferences::Instance().Level(), level + 1);
   }
 }
 
@@ -77,7 +91,8 @@ TEST(Delivery, TheSecondLoadReachesTheTruckWhereverItStopped) {
       SCOPED_TRACE("level " + std::to_string(level) + ", truck stopped " + std::to_string(p.along) + " m along, " +
                    std::to_string(p.side) + " m aside");
       game::GameManager::resetForTests();
-      app::Session s(headless());
+      testutil::TempFolder data("delivery");
+      app::Session s(headless(data));
       eng::Engine& e = s.engine();
       e.log.quiet = true;
       ASSERT_TRUE(s.start());
@@ -115,6 +130,9 @@ TEST(Delivery, TheSecondLoadReachesTheTruckWhereverItStopped) {
       EXPECT_TRUE(moved);
       EXPECT_FALSE(promptFarAway) << "the tip prompt or the arm button was live " << promptDistance << " m from the truck";
       EXPECT_TRUE(e.find("FinalComplete") || e.find("LevelComplete")) << (e.find("LevelFailed") ? "lost" : "not finished");
+      const auto* lm = e.findObjectOfType<game::LevelManager>();
+      ASSERT_NE(lm, nullptr);
+      EXPECT_EQ(lm->outcomes(), 1);
     }
 }
 

@@ -164,6 +164,63 @@ TEST(Outcome, TheResultLiftsAPickFade) {
   }
 }
 
+// Several rules may report one end: the truck's delivery and its marker in one contact, a
+// wrong tip on every physics step until time stops, a pit the truck rolls into just after
+// its win. The first report decides; the level ends once, with one jingle, one outcome
+// sequence, one interstitial request and one unlock.
+TEST(Outcome, ALevelEndsOnceWhateverReportsItAfterwards) {
+  struct Report {
+    const char* status;  // written before the command, as the rules do; "" leaves it
+    const char* command;
+    double after;        // seconds of play after it
+  };
+  struct Case {
+    const char* name;
+    std::vector<Report> reports;
+    const char* dialog;
+    std::vector<std::string> jingles;
+    game::LossReason why;
+  };
+  const Case cases[] = {
+      {"delivery and its marker",
+       {{"", "levelChecking", 0}, {"", "levelChecking", 0}, {"win", "OnLevelStatus", 0}, {"Win", "levelChecking", 0}},
+       "HUD/LevelComplete", {"level_complete"}, game::LossReason::None},
+      {"marker, then the delivery",
+       {{"", "levelChecking", 0}, {"", "levelChecking", 0}, {"Win", "levelChecking", 0}, {"win", "OnLevelStatus", 0}},
+       "HUD/LevelComplete", {"level_complete"}, game::LossReason::None},
+      {"a wrong tip on every step",
+       {{"Loose", "OnLevelStatus", 0.05}, {"Loose", "OnLevelStatus", 0.05}, {"Loose", "OnLevelStatus", 0.05}},
+       "HUD/LevelFailed", {}, game::LossReason::WrongTip},
+      {"a pit after the win",
+       {{"win", "OnLevelStatus", 0.1}, {"Loose", "OnLevelCheck", 0}}, "HUD/LevelComplete", {"level_complete"},
+       game::LossReason::None},
+      {"a pit, then a wrong tip",
+       {{"Loose", "OnLevelCheck", 0.05}, {"Loose", "OnLevelStatus", 0}}, "HUD/LevelFailed", {"level_failed"},
+       game::LossReason::Pit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    game::Preferences::Instance().Level(3);
+    w.load(3);
+    const int asked = game::AdsHandler::Instance().interstitialRequests;
+    for (const Report& r : c.reports) {
+      if (*r.status) w.gm().GameStatus = r.status;
+      w.send(r.command);
+      w.seconds(r.after);
+    }
+    w.seconds(0.5);
+    EXPECT_TRUE(w.active(c.dialog));
+    EXPECT_FALSE(w.active(c.dialog == std::string("HUD/LevelFailed") ? "HUD/LevelComplete" : "HUD/LevelFailed"));
+    EXPECT_EQ(w.gm().lost(), c.why != game::LossReason::None);
+    EXPECT_EQ(w.fx().oneShots, c.jingles);
+    EXPECT_EQ(w.lm().outcomes(), 1);
+    EXPECT_EQ(w.lm().lossReason(), c.why);
+    EXPECT_EQ(game::AdsHandler::Instance().interstitialRequests - asked, 1);
+    EXPECT_EQ(game::Preferences::Instance().Level(), c.why == game::LossReason::None ? 4 : 3);
+  }
+}
+
 TEST(Outcome, AWinUnlocksOnlyTheNextLevelOnce) {
   struct Case {
     int level, storedBefore, storedAfter;

@@ -12,6 +12,7 @@
 #include "game/core/GameManager.h"
 #include "game/excavator/dropPlayer.h"
 #include "game/level/LevelManager.h"
+#include "game/services/AdsHandler.h"
 #include "platform/ui.h"
 
 namespace {
@@ -38,6 +39,10 @@ TEST_P(ScriptedLoss, EndsInTheFailedDialog) {
   ASSERT_TRUE(s.start());
   EXPECT_EQ(s.runHeadless(), 0) << GetParam().why;
   EXPECT_TRUE(game::GameManager::Instance().lost());
+  const auto* lm = s.engine().findObjectOfType<game::LevelManager>();
+  ASSERT_NE(lm, nullptr);
+  EXPECT_EQ(lm->outcomes(), 1);
+  EXPECT_EQ(game::AdsHandler::Instance().interstitialRequests, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptedLoss,
@@ -108,6 +113,7 @@ TEST(Autoplay, BeatsEveryParWithRoomOnTheClock) {
     ASSERT_NE(lm, nullptr);
     const game::Level_Data& r = lm->Levels[static_cast<size_t>(n - 1)];
     EXPECT_GT(r.ParTime, 0.0f);
+    EXPECT_EQ(lm->outcomes(), 1);
     if (r.isTimeBased) {
       EXPECT_GE(r.LevelTime, 3 * o.seconds) << fix;
     }

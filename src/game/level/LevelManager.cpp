@@ -299,7 +299,7 @@ void LevelManager::levelChecking() {
   --Objectives;
   if (Objectives <= 0) {
     gm.GameStatus = "win";
-    OnLevelCheck();
+    conclude(LossReason::None);
     return;
   }
   gm.isEnableExacavatorControls = false;
@@ -387,7 +387,7 @@ void LevelManager::disable() { GameManager::Instance().SecondPart = false; }
 // ---- timer and outcome ------------------------------------------------------------------------
 
 void LevelManager::GameTimer() {
-  if (faulted_) return;
+  if (faulted_ || ended_) return;
   GameManager& gm = GameManager::Instance();
   if (LevelTime >= 0 && !gm.lost() && Objectives >= 1) LevelTime -= 1;
   eng::Text* label = Game_Elements.Timer_txt.get();
@@ -402,40 +402,49 @@ void LevelManager::GameTimer() {
     setActive(SFX_Elements.CoundDownSFX, true, "CoundDownSFX");
   } else if (LevelTime == 0 && !gm.lost() && Objectives >= 1) {
     gm.GameStatus = "Loose";
-    lossReason_ = LossReason::TimeOut;
     setActive(SFX_Elements.CoundDownSFX, false, "CoundDownSFX");
-    OnLevelCheck();
+    conclude(LossReason::TimeOut);
   }
 }
 
-void LevelManager::OnLevelCheck() {
+void LevelManager::OnLevelCheck() { conclude(LossReason::None); }
+
+void LevelManager::conclude(LossReason why) {
   if (faulted_) return;
   setCircle(0);
-  const std::string* clip = nullptr;
   if (Objectives <= 0)
-    clip = &SFX_Elements.LevelCompleteSFX;
+    endLevel(true, &SFX_Elements.LevelCompleteSFX, why);
   else if (GameManager::Instance().lost())
-    clip = &SFX_Elements.LevelFailedSFX;
-  else
-    return;
-  setActive(SFX_Elements.Background_SFX, false, "Background_SFX");
-  if (eng::AudioSource* fx = SFX_Elements.FXAudioSource.get())
-    fx->playOneShot(*clip);
-  else
-    fault("FXAudioSource is not set");
-  startSequence(OnLevelStatus());
+    endLevel(false, &SFX_Elements.LevelFailedSFX, why);
 }
 
 // Only the hazard sends "OnLevelCheck" by name; a loss it brings is a pit.
-void LevelManager::hazardCheck() {
-  if (GameManager::Instance().lost() && lossReason_ == LossReason::None) lossReason_ = LossReason::Pit;
-  OnLevelCheck();
+void LevelManager::hazardCheck() { conclude(LossReason::Pit); }
+
+// "OnLevelStatus" by name comes from the truck's delivery (a win, with the win's jingle
+// as every other win) and the bucket's wrong tip (silent, the dialog says why).
+void LevelManager::statusCommand() {
+  const bool lost = GameManager::Instance().lost();
+  endLevel(!lost, lost ? nullptr : &SFX_Elements.LevelCompleteSFX, LossReason::WrongTip);
 }
 
-// "OnLevelStatus" by name comes from the truck's delivery (a win) and the bucket's wrong tip.
-eng::Task LevelManager::statusCommand() {
-  if (GameManager::Instance().lost() && lossReason_ == LossReason::None) lossReason_ = LossReason::WrongTip;
-  return OnLevelStatus();
+// A level ends once: several rules can report the same end (the truck's delivery and its
+// marker in one contact, a wrong tip on every physics step until time stops, a pit the
+// truck rolls into after its win), and only the first one counts.
+void LevelManager::endLevel(bool won, const std::string* clip, LossReason why) {
+  if (ended_) return;
+  ended_ = true;
+  won_ = won;
+  if (!won && lossReason_ == LossReason::None) lossReason_ = why;
+  if (clip) {
+    setActive(SFX_Elements.Background_SFX, false, "Background_SFX");
+    if (eng::AudioSource* fx = SFX_Elements.FXAudioSource.get())
+      fx->playOneShot(*clip);
+    else
+      fault("FXAudioSource is not set");
+  }
+  ++outcomes_;
+  startSequence(OnLevelStatus());
 }
 
 eng::Task LevelManager::OnLevelStatus() {
@@ -445,7 +454,10 @@ eng::Task LevelManager::OnLevelStatus() {
   cancelInvoke();
   setActive(SFX_Elements.CoundDownSFX, false, "CoundDownSFX");
   const eng::ObjectRef* dialog;
-  const bool won = !GameManager::Instance().lost();
+  const bool won = won_;
+  // What a rule wrote after the end was decided does not change it.
+  GameManager& gm = GameManager::Instance();
+  if (won == gm.lost()) gm.GameStatus = won ? "win" : "Loose";
   if (!won) {
     dialog = &Game_Elements.LevelFailed;
   } else {

@@ -119,6 +119,8 @@ class LevelManager : public eng::Component {
   LossReason lossReason() const { return lossReason_; }
   double elapsed() const { return (endTime_ >= 0 ? endTime_ : engine().time.time()) - startTime_; }
   int stars() const { return stars_; }
+  // Outcome sequences started in this level: one once it has ended.
+  int outcomes() const { return outcomes_; }
   // True once a fault sent the player back to the main menu.
   bool faulted() const { return faulted_; }
 
@@ -135,7 +137,10 @@ class LevelManager : public eng::Component {
   eng::Task OnLevelStatus();
   // The by-name entry points of the hazard and the bucket: they note why before the outcome.
   void hazardCheck();
-  eng::Task statusCommand();
+  void statusCommand();
+  // Ends the level when it is won or lost; `why` is the loss's reason unless one is noted.
+  void conclude(LossReason why);
+  void endLevel(bool won, const std::string* clip, LossReason why);
   void showResult(bool won);
   void UpdateLevel();
   void disable();
@@ -170,6 +175,8 @@ class LevelManager : public eng::Component {
   LossReason lossReason_ = LossReason::None;
   double startTime_ = 0, endTime_ = -1;
   int stars_ = 0;
+  bool ended_ = false, won_ = false;
+  int outcomes_ = 0;
 };
 
 }  // namespace game

@@ -25,6 +25,7 @@ class AdsHandler : public SingletonDoNotDestroy<AdsHandler> {
   std::string bannerAdId;
   std::string interstitialAdId;
   bool videoRewardedReady = false;
+  int interstitialRequests = 0;  // asked for since start; with no network, only counted
 
   void start() override;
   void update() override;
@@ -41,7 +42,7 @@ class AdsHandler : public SingletonDoNotDestroy<AdsHandler> {
   // Entry points of the absent networks.
   void InitializeOnceAgain() {}
   void CreateAndLoadRewardedAd() {}
-  void ShowInterstitialAds() {}
+  void ShowInterstitialAds() { ++interstitialRequests; }
   void ShowRewardedAds(const std::function<void()>& action) {}
   void HideBannerAds() {}
   void ShowBanner() {}
