@@ -235,7 +235,8 @@ TEST_F(World, SavesKeepTheFileModeAndNeverFollowAPlantedLink) {
   ASSERT_EQ(::stat((data / "settings.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "a save keeps the mode the player chose";
 
-  // A link where the temporary file goes, dangling or not, is removed, never written through.
+  // A link where a temporary file went (older builds used one fixed name), dangling
+  // or not, is never written through.
   const fs::path victim = dir / "victim";
   std::ofstream(victim) << "keep me";
   for (const fs::path& target : {victim, dir / "nothing-here"}) {
@@ -245,6 +246,7 @@ TEST_F(World, SavesKeepTheFileModeAndNeverFollowAPlantedLink) {
     EXPECT_EQ(slurp(victim), "keep me");
     EXPECT_FALSE(fs::exists(dir / "nothing-here"));
     EXPECT_EQ(fs::symlink_status(data / "settings.json").type(), fs::file_type::regular);
+    fs::remove(data / "settings.json.tmp");
   }
   eng::Settings back;
   back.open(data.string(), &e.log);

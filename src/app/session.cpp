@@ -7,6 +7,7 @@
 
 #include "app/data_folder.h"
 #include "app/dev_tools.h"
+#include "game/core/Preferences.h"
 #include "platform/contract.h"
 #include "platform/scene_file.h"
 #include "platform/ui.h"
@@ -86,6 +87,7 @@ Session::Session(const Options& o, std::unique_ptr<dev::Services> services) : op
     tempData_ = chooseDataDir(opts_, note);
     if (!note.empty()) engine_->log.warning(note);
   }
+  engine_->settings.setProgress(game::progressKeys());
   engine_->settings.open(opts_.dataDir, &engine_->log);
 }
 
@@ -137,6 +139,11 @@ int Session::runHeadless() {
   }
   finish();
   if (engine_->sceneLoadFailed()) failed_ = true;  // a level that cannot load fails the run
+  if (engine_->settings.pending()) {
+    // The save at exit was the last chance: a run that lost settings did not succeed.
+    engine_->log.error("settings were not saved at exit (" + engine_->settings.failureWhy() + "); the changes of this run are lost");
+    failed_ = true;
+  }
   return failed_ ? (exitCode ? exitCode : 1) : exitCode;
 }
 

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +22,13 @@ std::string kindOf(mode_t m) {
   return "is not a regular file";
 }
 
+int gWriteFailure = 0;
+
 bool writeAll(int fd, std::string_view text) {
+  if (gWriteFailure && !text.empty()) {
+    errno = gWriteFailure;
+    return false;
+  }
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
@@ -30,6 +39,8 @@ bool writeAll(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+void failWritesForTests(int err) { gWriteFailure = err; }
 
 ReadStatus readRegularFile(const std::string& path, size_t limit, std::string& text, std::string& why, bool followLinks) {
   text.clear();
@@ -114,27 +125,66 @@ bool isLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool replaceFile(const std::string& path, std::string_view text, unsigned newMode, std::string& why) {
+bool replaceFile(const std::string& path, std::string_view text, unsigned newMode, std::string& why, int* error) {
   mode_t mode = static_cast<mode_t>(newMode);
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
-  const std::string tmp = path + ".tmp";
-  int fd = createExclusive(tmp, mode, why);
-  if (fd < 0 && errno == EEXIST) {
-    // Left by a crash, or planted: removing the name never touches what a link points to.
-    ::unlink(tmp.c_str());
+  int err = 0;
+  auto fail = [&](int e) {
+    err = e;
+    why = std::strerror(e);
+  };
+  // A name no other copy of the game uses; one taken (a crash's leftover, a plant) is passed by.
+  static unsigned counter = 0;
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+    tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
     fd = createExclusive(tmp, mode, why);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return false;
+  if (fd < 0) {
+    fail(errno);
+    if (error) *error = err;
+    return false;
+  }
   bool ok = writeAll(fd, text);
-  if (!ok) why = std::strerror(errno);
+  if (!ok) fail(errno);
   // open() honours the umask; the kept mode must be exact.
-  if (ok && ::fchmod(fd, mode) != 0) ok = false, why = std::strerror(errno);
-  if (ok && ::fsync(fd) != 0) ok = false, why = std::strerror(errno);
-  if (::close(fd) != 0 && ok) ok = false, why = std::strerror(errno);
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, why = std::strerror(errno);
+  if (ok && ::fchmod(fd, mode) != 0) ok = false, fail(errno);
+  if (ok && ::fsync(fd) != 0) ok = false, fail(errno);
+  if (::close(fd) != 0 && ok) ok = false, fail(errno);
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, fail(errno);
   if (!ok) ::unlink(tmp.c_str());
+  if (error) *error = err;
   return ok;
+}
+
+FolderLock::FolderLock(const std::string& dir) {
+  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+}
+
+void removeStaleTemporaries(const std::string& path, int seconds) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    const std::string name = dir + "/" + e->d_name;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && now - st.st_mtime > seconds) ::unlink(name.c_str());
+  }
+  ::closedir(d);
 }
 
 bool appendToFile(const std::string& path, std::string_view text, unsigned newMode, std::string& why) {

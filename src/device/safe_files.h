@@ -26,13 +26,36 @@ std::string describeUnreadable(const std::string& path);
 // Returns the descriptor, or -1 with `why` set.
 int createExclusive(const std::string& path, unsigned mode, std::string& why);
 
-// Replaces `path` with `text` atomically: a temporary file beside it, created
-// exclusively and never through a link, synced, then renamed over `path`. A file
-// already at `path` keeps its permission bits; a new one gets `newMode`.
-bool replaceFile(const std::string& path, std::string_view text, unsigned newMode, std::string& why);
+// Replaces `path` with `text` atomically: a temporary file beside it under a name
+// of its own (`path`.tmp.<pid>.<n>, so copies saving at once never share one),
+// created exclusively and never through a link, synced, then renamed over `path`.
+// A file already at `path` keeps its permission bits; a new one gets `newMode`.
+// On failure `error` (when given) holds the errno of the step that failed.
+bool replaceFile(const std::string& path, std::string_view text, unsigned newMode, std::string& why, int* error = nullptr);
+
+// Tests only: every write of file contents fails with `err` (ENOSPC: a full disk)
+// until it is set back to 0.
+void failWritesForTests(int err);
 
 // Appends `text` to the regular file `path` (created with `newMode`), never through a link.
 bool appendToFile(const std::string& path, std::string_view text, unsigned newMode, std::string& why);
+
+// Holds an exclusive lock on a folder (flock) while it lives, so copies of the game that
+// read, merge and write a file there take turns. Without the folder it holds nothing.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& dir);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Removes the temporary files replaceFile left beside `path` (a process killed while
+// saving) that are older than `seconds`. Call it holding the folder's lock.
+void removeStaleTemporaries(const std::string& path, int seconds);
 
 // True when `path` exists and is a symbolic link.
 bool isLink(const std::string& path);

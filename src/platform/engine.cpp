@@ -888,7 +888,7 @@ void Engine::endOfFrame() {
   for (size_t i = 0; i < destroyQueue_.size(); ++i)
     if (GameObject* o = object(destroyQueue_[i])) destroyNow(*o);
   destroyQueue_.clear();
-  if (settings.dirty()) settings.flush();
+  settings.flushIfDue(time.unscaledTime());
 
   if (pendingAsync_) {
     auto& op = *pendingAsync_;

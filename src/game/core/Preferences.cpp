@@ -20,27 +20,14 @@ Preferences& Preferences::Instance() {
   eng::Engine& e = eng::Engine::current();
   if (!s || s->engine_ != e.serial()) {
     s.reset(new Preferences(e.settings, e.serial()));
-    s->Load();
   }
   return *s;
 }
 
 void Preferences::resetForTests() { slot().reset(); }
 
-void Preferences::Load() {
-  _isRate = settings_.get("israte", 0);
-  _level = settings_.get("level", 1);
-  _coins = settings_.get("coins", 0);
-  _rateUs = settings_.get("rateUs", 1);
-  _ads = settings_.get("ads", 0);
-}
-
-void Preferences::Save() {
-  settings_.set("israte", _isRate);
-  settings_.set("level", _level);
-  settings_.set("coins", _coins);
-  settings_.set("rateUs", _rateUs);
-  settings_.set("ads", _ads);
+void Preferences::Save(const char* key, int v) {
+  settings_.set(key, v);
   settings_.flush();
 }
 
@@ -58,7 +45,12 @@ void Preferences::BestStars(int level, int stars) {
 void Preferences::Reset() {
   settings_.deleteAll();
   settings_.flush();
-  Load();
+}
+
+std::vector<eng::Settings::Progress> progressKeys() {
+  std::vector<eng::Settings::Progress> keys{{"level", 1, kStoredLevels}};
+  for (int level = 1; level <= kStoredLevels; ++level) keys.push_back({starsKey(level), 0, 3});
+  return keys;
 }
 
 }  // namespace game

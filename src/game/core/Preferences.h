@@ -1,10 +1,9 @@
 #pragma once
 // The player's stored progress, on the engine's stored settings.
 #include <cstdint>
+#include <vector>
 
-namespace eng {
-class Settings;
-}
+#include "platform/settings.h"
 
 namespace game {
 
@@ -16,37 +15,40 @@ class Preferences {
   static Preferences& Instance();
   static void resetForTests();
 
-  int Level() const { return _level; }
-  void Level(int v) { _level = v, Save(); }
-  int Coins() const { return _coins; }
-  void Coins(int v) { _coins = v, Save(); }
-  int RateUs() const { return _rateUs; }
-  void RateUs(int v) { _rateUs = v, Save(); }
-  int isRate() const { return _isRate; }
-  void isRate(int v) { _isRate = v, Save(); }
-  int RemoveAds() const { return _ads; }
-  void RemoveAds(int v) { _ads = v, Save(); }
+  // Read from the settings each time: another copy of the game may have saved since.
+  int Level() const { return settings_.get("level", 1); }
+  void Level(int v) { Save("level", v); }
+  int Coins() const { return settings_.get("coins", 0); }
+  void Coins(int v) { Save("coins", v); }
+  int RateUs() const { return settings_.get("rateUs", 1); }
+  void RateUs(int v) { Save("rateUs", v); }
+  int isRate() const { return settings_.get("israte", 0); }
+  void isRate(int v) { Save("israte", v); }
+  int RemoveAds() const { return settings_.get("ads", 0); }
+  void RemoveAds(int v) { Save("ads", v); }
 
   // Best star rating of a level (0 until it is won), under its own key "stars<level>",
   // so files written before ratings existed still read as they are.
   int BestStars(int level) const;
   void BestStars(int level, int stars);
 
-  // Deletes every stored setting of the game (all keys), then reads the defaults back.
+  // Deletes every stored setting of the game (all keys); the defaults read back.
   void Reset();
 
  private:
   Preferences(eng::Settings& s, uint64_t engine) : settings_(s), engine_(engine) {}
-  void Load();
-  void Save();
+  void Save(const char* key, int v);
 
   eng::Settings& settings_;
   uint64_t engine_;
-  int _level = 1;
-  int _coins = 0;
-  int _rateUs = 1;
-  int _ads = 0;
-  int _isRate = 0;
 };
+
+// The levels stored progress can name.
+inline constexpr int kStoredLevels = 8;
+
+// The player's progress among the stored settings: the unlocked level and each
+// level's best stars. Only these grow-only keys need a rule; every other key is a
+// plain setting, the last copy of the game that changed it wins.
+std::vector<eng::Settings::Progress> progressKeys();
 
 }  // namespace game
