@@ -298,6 +298,9 @@ def excavator(livery=LIVERIES[0]):
         {"type": "dropPlayer"},
     ], children=[
         obj("Chassis", children=undercarriage() + [swing]),
+        # What the dig zones meet: the swing centre, from which the arm's reach is measured.
+        obj("ReachProbe", pos=SWING_CENTRE,
+            comps=[box_collider((PROBE_SIZE, PROBE_SIZE, PROBE_SIZE), layer="Reach", trigger=True, mask=["Zone"], shape="Sphere")]),
         # What the arm camera follows: behind and to the right of the boom, so the bucket,
         # the stick and whatever lies ahead read side by side instead of stacked.
         obj("ArmView", pos=(0, 0, 3.5), rot=(0, -50, 0)),
@@ -479,6 +482,14 @@ def ground(theme):
     return obj("Ground", pos=(0, -0.5, 0), comps=[box_collider((240, 1, 240), layer="Ground")], children=kids)
 
 
+def kerb():
+    """A low concrete ring round a heap: the tracks stop against it where the bucket still
+    reaches into the heap. The bucket never sees it."""
+    return obj("Kerb", comps=[box_collider((2 * PILE_KERB, 0.5, 2 * PILE_KERB), center=(0, 0.25, 0), layer="Scenery", shape="Cylinder")],
+               children=[obj("KerbRing", pos=(0, 0.12, 0), scale=(2 * PILE_KERB, 0.24, 2 * PILE_KERB),
+                             comps=[mesh("ring", "#b9b4a8", "concrete", shadows=False)])])
+
+
 def pile(kind, pos, name=None):
     """A heap the bucket meets at its surface: the collider stops a little below the heap's
     top, by what the bucket's trigger reaches below its shell, so the pick comes as the shell
@@ -490,14 +501,14 @@ def pile(kind, pos, name=None):
             # Low enough that the bucket carried at the travel pose clears it.
             box_collider((2.4, 1.2, 2.4), center=(0, 0.6, 0), layer="Pile", shape="Cylinder"),
             {"type": "PileHeap", "heap": "~/%s/SandMound" % name, "dust": "~/%s/Dust" % name},
-        ], children=[obj("SandMound", pos=(0, 0.75, 0), scale=(3.8, 1.5, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
+        ], children=[kerb(), obj("SandMound", pos=(0, 0.75, 0), scale=(3.8, 1.5, 3.8), comps=[mesh("mound", "#d9b26a", "sand")]),
                      obj("SandSpill", pos=(1.6, 0.12, -1.1), scale=(1.4, 0.3, 1.1), comps=[mesh("mound", "#cfa862", "sand", shadows=False)]),
                      obj("Dust", pos=(0, 1.3, 0), comps=[{"type": "ParticleSystem", "burst": 24, "duration": 0.3, "lifetime": 0.9,
                                                          "speed": 1.8, "size": 0.35, "gravity": 2, "color": "#e0c48acc", "endColor": "#e0c48a00"}])])
     return obj(name, tag="bricks", pos=pos, comps=[
         box_collider((3.0, 1.2, 2.2), center=(0, 0.6, 0), layer="Pile"),
         {"type": "PileHeap", "heap": "~/%s/Stack" % name, "dust": "~/%s/Dust" % name, "centred": False},
-    ], children=[obj("Pallet", pos=(0, 0.1, 0), scale=(3.0, 0.2, 2.2), comps=[mesh("box", "#8a6238")]),
+    ], children=[kerb(), obj("Pallet", pos=(0, 0.1, 0), scale=(3.0, 0.2, 2.2), comps=[mesh("box", "#8a6238")]),
                  obj("Stack", pos=(0, 0.2, 0), children=[
                      obj("Layer%d" % i, pos=(0.08 * (i % 2), 0.2 + 0.4 * i, 0.05 * (i % 3)), scale=(2.6 - 0.25 * i, 0.4, 1.8 - 0.15 * i),
                          comps=[mesh("box", "#b5462f", "brick", tiling=[2, 1])]) for i in range(3)]),
@@ -530,34 +541,62 @@ def beacon(color, size=6.0):
                  ] + posts)
 
 
-# The dig zone: the trigger sits just ahead of the work spot, so the excavator meets it only
-# about a metre before its centre reaches the spot, where the bucket already works the target.
-# It is narrow and shallow, so it is never entered from where the arm falls short and never
-# reaches the truck beside a truck spot (the truck is tagged "Player" too).
-ZONE_BACK, ZONE_FRONT, ZONE_WIDTH = 1.0, 3.0, 3.6
+# The dig zone takes the machine wherever its arm can do the work: a ring round the target
+# holding every stop of the swing centre from which some pose of the boom and bucket reaches
+# it, with the swing turned to it. The bands are the arm's reach (src/game/excavator/ArmReach),
+# distances from the swing centre to the target's centre with the bucket at least 0.35 m into
+# it; LevelLayout.DigZonesHoldTheArmsReach holds these numbers to it. A round target is its
+# collider; a drop area or a truck bed is the circle inside its box.
+REACH_BANDS = {
+    "sand": (4.022, 7.556), "bricks": (4.122, 7.456), "bed": (3.353, 7.036),
+    "drop4.5": (2.402, 7.986), "drop3.4": (2.952, 7.436),
+}
+# Only a probe on the excavator's swing centre meets a zone (the truck, tagged "Player" too,
+# never does). The ring is upright cylinders side by side, each touching the band's two edges,
+# all on the zone's one object so the machine meets the zone once however many it touches.
+# Between two of them the ring's edges dip in by under a tenth of a metre.
+PROBE_SIZE, RING_DISCS = 0.2, 36
 FOOTPRINT = (2.8, 4.2)  # the excavator's body collider
+# Kerbs keep the tracks where the bucket still works the target: round a heap far enough out
+# that a machine against it reaches in, even side-on; a drop area's striped edges are solid.
+PILE_KERB = 2.9
+
+
+def reach_ring(band):
+    """Trigger discs round the local origin, inside the band less the probe's radius."""
+    r = PROBE_SIZE / 2
+    inner, outer = band[0] + r, band[1] - r
+    mid, half = (inner + outer) / 2, (outer - inner) / 2
+    return [box_collider((2 * half, 4, 2 * half), center=(mid * math.sin(t), 2, mid * math.cos(t)), layer="Zone", trigger=True,
+                         mask=["Reach"], shape="Cylinder")
+            for t in (2 * math.pi * k / RING_DISCS for k in range(RING_DISCS))]
 
 
 def stop_mark(color):
-    """Where to stop: the excavator's footprint painted where the zone stops it, a bar at its front."""
+    """Where to stop: the excavator's footprint painted on the work spot, a bar at its front."""
     w, l = FOOTPRINT
-    c = ZONE_BACK - l / 2
+    c = 0
     edges = [("Front", (0, 0.07, c + l / 2), (w + 0.6, 0.03, 0.5)), ("Back", (0, 0.07, c - l / 2), (w, 0.03, 0.15)),
              ("Left", (-w / 2, 0.07, c), (0.15, 0.03, l)), ("Right", (w / 2, 0.07, c), (0.15, 0.03, l))]
     return obj("StopMark", children=[obj("Stop" + name, pos=p, scale=sc, comps=[mesh("box", color, shadows=False, emission=0.6)])
                                      for name, p, sc in edges])
 
 
-def dig_destination(name, spot, color="#31c46c"):
-    """A work spot: the excavator stops on its mark and the arm reaches the target ahead of it."""
+def dig_destination(name, spot, target, band, what, color="#31c46c"):
+    """A work spot: the painted mark where the arm reaches the target ahead of it, and the ring
+    of stops from which it reaches the target at all. what: how the guidance names the target."""
     pos, yaw = spot
-    depth = ZONE_FRONT - ZONE_BACK
+    a = math.radians(yaw)
+    dx, dz = target[0] - pos[0], target[2] - pos[2]
+    local = (dx * math.cos(a) - dz * math.sin(a), 0, dx * math.sin(a) + dz * math.cos(a))
+    zone = obj("Zone", pos=local, comps=[
+        {"type": "checkingStatus"},
+        {"type": "ReachZone", "nearest": REACH_BANDS[band][0], "farthest": REACH_BANDS[band][1], "target": what},
+    ] + reach_ring(REACH_BANDS[band]))
     return obj(name, pos=pos, rot=(0, yaw, 0), active=False, comps=[{"type": "MinimapMarker", "color": color}], children=[
         beacon(color),
         stop_mark(color),
-        obj("Zone", comps=[box_collider((ZONE_WIDTH, 4, depth), center=(0, 2, ZONE_BACK + depth / 2), layer="Zone", trigger=True,
-                                        mask=["Vehicle"]),
-                           {"type": "checkingStatus"}]),
+        zone,
     ])
 
 
@@ -576,8 +615,10 @@ def drop_area(pos, size=4.5):
     ], children=[obj("Pad", pos=(0, 0.03, 0), scale=(size, 0.06, size), comps=[mesh("box", "#f2d43a", "concrete", shadows=False, emission=0.25)]),
                  obj("Cross", pos=(0, 0.065, 0), rot=(0, 45, 0), scale=(0.35, 0.02, size * 1.15), comps=[mesh("box", "#2b2b2b", shadows=False)]),
                  obj("Cross2", pos=(0, 0.065, 0), rot=(0, -45, 0), scale=(0.35, 0.02, size * 1.15), comps=[mesh("box", "#2b2b2b", shadows=False)])] +
-                [obj("Edge%d" % i, pos=p, rot=(0, r, 0), scale=(size + 0.6, 0.25, 0.3), comps=[mesh("box", "#ffffff", "stripes", tiling=[4, 1])])
-                 for i, (p, r) in enumerate((((0, 0.12, h + 0.15), 0), ((0, 0.12, -h - 0.15), 0), ((h + 0.15, 0.12, 0), 90), ((-h - 0.15, 0.12, 0), 90)))])
+                # The striped edges are kerbs: a machine driven onto the pad could not reach it.
+                [obj("Edge%d" % i, pos=p, rot=(0, r, 0), scale=(size + 0.6, 0.35, 0.3), comps=[
+                    mesh("box", "#ffffff", "stripes", tiling=[4, 1]), box_collider((1, 1, 1), layer="Scenery")])
+                 for i, (p, r) in enumerate((((0, 0.17, h + 0.15), 0), ((0, 0.17, -h - 0.15), 0), ((h + 0.15, 0.17, 0), 90), ((-h - 0.15, 0.17, 0), 90)))])
 
 
 def hazard(name, pos, size):
@@ -994,6 +1035,7 @@ LEVELS = {
 # and the drop area: the swing joint sits this far right of and ahead of the body's centre,
 # and the bucket swung this far right works at this radius from it.
 SWING_PIVOT, SWING_RIGHT, SWING_RADIUS = (0.55, 1.2), 70.0, 4.8
+LEVEL1_DROP_BACK = 0.9
 PIT_CLEAR = 5.5  # a pit's centre from every road the level needs
 
 
@@ -1044,7 +1086,7 @@ def level(n):
     kids.append(pile(load, pile_pos))
     spot0 = work(pile_pos, spawn)
     routes = [(spawn, spot0[0])]
-    dests.append(dig_destination("D0", spot0))
+    dests.append(dig_destination("D0", spot0, pile_pos, load, "the pile"))
     avoid += [pile_pos, spot0[0]]
     if load == "bricks":
         kids.append(brick_bars(pile_pos))
@@ -1055,17 +1097,19 @@ def level(n):
         a = math.radians(yaw)
         px, pz = SWING_PIVOT
         r = math.radians(SWING_RIGHT)
-        lx, lz = px + SWING_RADIUS * math.sin(r), pz + SWING_RADIUS * math.cos(r)
+        # Worked out from a stop between the painted mark and where the zone's edge halts a
+        # machine driving at the pile, so the same swing lands on it from either.
+        lx, lz = px + SWING_RADIUS * math.sin(r), pz + SWING_RADIUS * math.cos(r) - LEVEL1_DROP_BACK
         drop = (w[0] + lx * math.cos(a) + lz * math.sin(a), 0, w[2] - lx * math.sin(a) + lz * math.cos(a))
         kids.append(drop_area(drop, L["drop"]))
-        dests.append(dig_destination("D1", spot0))
+        dests.append(dig_destination("D1", spot0, drop, "drop%g" % L["drop"], "the drop area"))
         avoid += [drop]
     elif n == 2:
         drop = rot((L["drop_at"][0], 0, L["drop_at"][1]))
         spot1 = work(drop, spot0[0])
         kids.append(drop_area(drop, L["drop"]))
         routes.append((spot0[0], spot1[0]))
-        dests.append(dig_destination("D1", spot1))
+        dests.append(dig_destination("D1", spot1, drop, "drop%g" % L["drop"], "the drop area"))
         avoid += [drop, spot1[0]]
     else:
         side = 1 if n % 2 else -1
@@ -1075,7 +1119,7 @@ def level(n):
         spot1 = work(bed, spot0[0])
         kids.append(truck_at(tpos, yaw, marker=n not in (5, 8)))
         routes.append((spot0[0], spot1[0]))
-        dests.append(dig_destination("D1", spot1, "#f0a020"))
+        dests.append(dig_destination("D1", spot1, bed, "bed", "the truck", "#f0a020"))
         # Straight ahead of the truck, so it drives there without a turn.
         deliver = rot((side * L["truck"], 0, L["pile"] * 0.6 + L["deliver"]))
         dests.append(delivery_destination("D2", deliver))
@@ -1086,11 +1130,11 @@ def level(n):
             kids.append(pile("bricks", pile2))
             kids.append(brick_bars(pile2))
             spot3 = work(pile2, spawn)
-            dests.append(dig_destination("D3", spot3))
+            dests.append(dig_destination("D3", spot3, pile2, "bricks", "the pile"))
             # The truck waits inside the delivery point; the second load goes to it there.
             bed2 = bed_center(deliver, yaw)
             spot4 = work(bed2, spot3[0])
-            dests.append(dig_destination("D4", spot4, "#f0a020"))
+            dests.append(dig_destination("D4", spot4, bed2, "bed", "the truck", "#f0a020"))
             avoid += [pile2, spot3[0], spot4[0]]
             routes += [(spawn, spot3[0]), (spot3[0], spot4[0])]
     for i, hp in enumerate(place_pits(L["pits"], L.get("pit", 3.5), routes, avoid)):

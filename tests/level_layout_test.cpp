@@ -8,6 +8,8 @@
 #include "app/autoplay.h"
 #include "app/session.h"
 #include "game/core/GameManager.h"
+#include "game/excavator/ArmReach.h"
+#include "game/excavator/WorkGuide.h"
 #include "game/excavator/checkingStatus.h"
 #include "platform/packages.h"
 #include "platform/physics.h"
@@ -142,6 +144,96 @@ TEST(LevelLayout, DigZonesOfferTheArmOnlyWithinReach) {
     ASSERT_FALSE(a.outcomes().empty());
     EXPECT_TRUE(a.outcomes()[0].won) << a.outcomes()[0].reason;
     EXPECT_GE(offered, digSteps[n - 1]);
+  }
+}
+
+// The work the zone is for: the target tagged for it nearest the zone's centre.
+eng::GameObject* zoneTarget(eng::Engine& e, eng::GameObject& zone, bool& scoop) {
+  eng::GameObject* best = nullptr;
+  float bestD = 1e9f;
+  std::vector<eng::GameObject*> found;
+  for (const char* tag : {"sand", "bricks", "bounds", "TruckLoadingArea"}) {
+    e.findAllWithTag(tag, found);
+    for (eng::GameObject* t : found) {
+      eng::Vec3 d = t->position() - zone.position();
+      d.y = 0;
+      if (glm::length(d) < bestD) bestD = glm::length(d), best = t, scoop = std::string(tag) == "sand" || std::string(tag) == "bricks";
+    }
+  }
+  return bestD < 0.5f ? best : nullptr;
+}
+
+// Every dig zone is the ring of stops the arm's reach gives for its target: its band is the
+// reach model's for that target, its discs keep inside the band, and from stops inside it the
+// arm posed in the scene reaches the target while from past its edge it does not.
+TEST(LevelLayout, DigZonesHoldTheArmsReach) {
+  const game::reach::ArmGeometry arm;
+  for (int n = 1; n <= 8; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    game::GameManager::resetForTests();
+    app::Session s(headless());
+    s.engine().log.quiet = true;
+    ASSERT_TRUE(s.start());
+    eng::Engine& e = s.engine();
+    game::GameManager::Instance().CurrentLevel = n;
+    e.loadScene(2);
+    for (int i = 0; i < 3; ++i) s.step(1.0 / 60);
+    eng::GameObject* lvl = root(e, "Level-" + std::to_string(n));
+    ASSERT_NE(lvl, nullptr);
+    eng::GameObject* dests = lvl->findChild("Destinations");
+    eng::GameObject* crane = e.find("Crane");
+    ASSERT_TRUE(dests && crane);
+    for (size_t i = 0; i < dests->childCount(); ++i) {
+      eng::GameObject* d = dests->child(i);
+      eng::GameObject* zone = d->findChild("Zone");
+      if (!zone) continue;
+      SCOPED_TRACE(d->name());
+      // Show only this destination, as the director does, so its target is found as the player meets it.
+      for (size_t k = 0; k < dests->childCount(); ++k) dests->child(k)->setActive(k == i);
+      // The second load goes to the truck where its first delivery parked it.
+      if (d->name() == "D4") {
+        eng::GameObject* truck = e.find("Truck");
+        ASSERT_NE(truck, nullptr);
+        truck->setPosition(dests->findChild("D2")->position());
+      }
+      auto* rz = zone->getComponent<game::ReachZone>();
+      ASSERT_NE(rz, nullptr);
+      bool scoop = false;
+      eng::GameObject* target = zoneTarget(e, *zone, scoop);
+      ASSERT_NE(target, nullptr) << "no target under the zone's centre";
+      auto* col = target->getComponent<eng::Collider>();
+      ASSERT_NE(col, nullptr);
+      const float radius = col->shape == eng::ColliderShape::Cylinder ? col->size.x / 2 : std::min(col->size.x, col->size.z) / 2;
+      const float bottom = target->position().y + col->center.y - col->size.y / 2;
+      const game::reach::Band band = game::reach::reachBand(
+          arm, {radius, bottom, bottom + col->size.y}, scoop ? game::reach::Work::Scoop : game::reach::Work::Tip, 0.35f);
+      EXPECT_NEAR(rz->nearest, band.nearest, 0.01f);
+      EXPECT_NEAR(rz->farthest, band.farthest, 0.01f);
+      for (auto& comp : zone->components()) {
+        auto* c = dynamic_cast<eng::Collider*>(comp.get());
+        if (!c) continue;
+        eng::Vec3 at = c->center;
+        at.y = 0;
+        EXPECT_GE(glm::length(at) - c->size.x / 2, band.nearest - 0.01f);
+        EXPECT_LE(glm::length(at) + c->size.x / 2, band.farthest + 0.01f);
+      }
+      // Stops round the target, the machine facing it: across the ring the real arm reaches in.
+      const eng::Vec3 centre = zone->position();
+      for (int k = 0; k < 8; ++k) {
+        const float a = 6.2831853f * static_cast<float>(k) / 8;
+        for (float dist : {band.nearest + 0.2f, (band.nearest + band.farthest) / 2, band.farthest - 0.2f, band.farthest + 0.6f}) {
+          const eng::Vec3 at = centre + eng::Vec3(std::sin(a), 0, std::cos(a)) * dist;
+          const eng::Quat facing = glm::angleAxis(a + 3.14159265f, eng::Vec3(0, 1, 0));
+          crane->setPosition(eng::Vec3(at.x, 0.05f, at.z));
+          crane->setRotation(facing);
+          const bool inside = dist < band.farthest;
+          // Past the edge a square's corner still reaches out, and the check below takes any
+          // target as its box: only a round target seen square on ends there.
+          if (!inside && (col->shape != eng::ColliderShape::Cylinder || k % 2)) continue;
+          EXPECT_EQ(bucketReaches(e, scoop), inside) << "at " << dist << " m, bearing " << k * 45;
+        }
+      }
+    }
   }
 }
 

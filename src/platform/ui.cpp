@@ -129,7 +129,10 @@ void Image::describe(TypeBuilder<Image>& b) {
 EXC_COMPONENT(Image)
 
 void Button::pointerDown() {
-  if (!interactable) return;
+  if (!interactable) {
+    ++refused_;
+    return;
+  }
   ++pressedBy_;
   if (engine().ui) engine().ui->notePress();
   fire(onDown);
@@ -293,7 +296,11 @@ void Ui::dispatchPointers() {
 
 bool Ui::click(GameObject& o) {
   auto* b = o.getComponent<Button>();
-  if (!b || !o.activeInHierarchy() || !b->interactable) return false;
+  if (!b || !o.activeInHierarchy()) return false;
+  if (!b->interactable) {
+    b->pointerDown();  // counted as refused
+    return false;
+  }
   b->pointerDown();
   b->pointerUp(true);
   return true;

@@ -94,11 +94,14 @@ class Button : public Component {
   std::vector<Binding> onClick, onDown, onUp;
   Color normalColor{1, 1, 1, 1}, pressedColor{0.75f, 0.75f, 0.75f, 1}, disabledColor{0.55f, 0.55f, 0.55f, 0.6f};
   bool pressed() const { return pressedBy_ > 0; }
+  // Presses that met the button while it was not interactable, so the game can say why.
+  int refusedPresses() const { return refused_; }
   // Pointer phases, as a finger or the mouse gives them.
   void pointerDown();
   void pointerUp(bool inside);
   static void describe(TypeBuilder<Button>& b);
   int pressedBy_ = 0;
+  int refused_ = 0;
 };
 
 class Slider : public Component {

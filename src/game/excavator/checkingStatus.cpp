@@ -10,11 +10,18 @@ void setArmButton(eng::Engine& e, bool on) {
   if (auto* b = componentOn<eng::Button>(e, "Exacavator")) b->interactable = on;
 }
 
-// Both vehicles carry the tag "Player"; a parked one (the truck waiting for the second
-// load) is not the player, or the prompt would show while the excavator is far away.
+// A zone meets the probe on the excavator's swing centre, so the vehicle is the body the
+// probe rides on. Both vehicles carry the tag "Player"; a parked one (the truck waiting for
+// the second load) is not the player, or the prompt would show while the excavator is far away.
 bool playerVehicle(eng::GameObject& other) {
-  if (!other.compareTag("Player")) return false;
-  auto* v = other.getComponent<eng::VehicleController>();
+  eng::GameObject* vehicle = &other;
+  for (eng::GameObject* g = &other; g; g = g->parent())
+    if (g->getComponent<eng::VehicleController>()) {
+      vehicle = g;
+      break;
+    }
+  if (!vehicle->compareTag("Player")) return false;
+  auto* v = vehicle->getComponent<eng::VehicleController>();
   return !v || v->isDriven();
 }
 }  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// Says how far and which way to go while the excavator is near its work but not yet where
+// the arm reaches it ("2 m forward", "turn left to face the pile"), on a label of its own:
+// the prompt bar keeps the level's own texts. A press of the arm button (or E) before the
+// mark shows why it did nothing.
+#include <string>
+
+#include "game/excavator/ArmReach.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace game {
+
+// On a dig zone: the reach band it was laid out from (distances from the swing centre to
+// the target's centre at the zone's own position) and how the guidance names the target.
+class ReachZone : public eng::Component {
+ public:
+  float nearest = 0, farthest = 0;
+  std::string target = "the target";
+  static void describe(eng::TypeBuilder<ReachZone>& b);
+};
+
+class WorkGuide : public eng::Component {
+ public:
+  eng::ObjectRef box;       // shown while there is something to say (authored inactive)
+  eng::Ref<eng::Text> label;
+  float near = 10;          // metres beyond the band's far edge where guiding starts
+  float showSeconds = 2.5f; // game time a refused press's reason stays
+
+  void start() override;
+  void update() override;
+  static void describe(eng::TypeBuilder<WorkGuide>& b);
+
+  // What the label says for a guidance to a target named `target`, into `out`.
+  static void phrase(const reach::Guidance& g, const std::string& target, char* out, size_t size);
+
+ private:
+  ReachZone* activeZone();
+  void show(const char* text);
+  void hide();
+
+  eng::Engine::FindCache crane_, director_, button_, hint_;
+  reach::ArmGeometry arm_;
+  int refused_ = 0;
+  double refusedUntil_ = -1;
+  char text_[160] = {};
+};
+
+}  // namespace game

@@ -1,0 +1,103 @@
+// On the way to the work: the label that says how far and which way, the reason a press of
+// the arm button before the mark does nothing, and the clock beside the prompt, in the real
+// gameplay scene through the keys a player uses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/script.h"
+#include "app/session.h"
+#include "game/core/GameManager.h"
+#include "game/excavator/WorkGuide.h"
+#include "game/level/PlayClock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OwnFolder {
+  fs::path path;
+  OwnFolder() {
+    std::string t = (fs::temp_directory_path() / "work-guide-XXXXXX").string();
+    if (mkdtemp(t.data())) path = t;
+  }
+  ~OwnFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+bool play(const std::string& text, std::string& err, std::string* clock = nullptr) {
+  OwnFolder dir;
+  if (dir.path.empty()) return err = "no folder", false;
+  game::GameManager::resetForTests();
+  app::Options o;
+  o.headless = true;
+  o.dataDir = dir.path.string();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  if (!s.start()) return err = "no start", false;
+  app::Script script;
+  if (!script.parse(text, "guide.script", err)) return false;
+  bool ok = true;
+  for (int f = 0; f < 60 * 60 && ok && !script.finished(); ++f) {
+    ok = script.advance(s.engine(), err);
+    s.step(1.0 / 60);
+  }
+  if (clock) {
+    auto* t = s.engine().find("PlayClockText")->getComponent<eng::Text>();
+    *clock = t ? t->text() : "";
+  }
+  return ok && script.finished();
+}
+
+TEST(WorkGuide, SaysTheWayAndWhyTheArmWaits) {
+  struct Case {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"level 1 opens facing the pile, 16 m off: the way forward, and the par beside the prompt",
+       "0 level 1\n0.5 expect-text WorkGuideText 9 m forward\n1.2 expect-active WorkGuideBox 1\n"},
+      {"the arm button pressed before the mark says why it did nothing, and the prompt keeps its text",
+       "0 level 1\n0.5 key down e\n0.6 key up e\n"
+       "0.7 expect-text WorkGuideText The arm works only on the mark: 9 m forward\n"
+       "0.7 expect-text Alert Go to Destination Point & Pick Sand\n0.7 expect-active ArmPanel 1\n"},
+      {"driven up to the mark, the label goes and the prompt says to use the arm",
+       "0 level 1\n0.2 key down w\n0.2 wait-text Alert Use Excavator Controls to Pick Sand\n0.2 key up w\n"
+       "0.4 expect-active WorkGuideBox 0\n"},
+      {"on the mark but turned until the pile is past the swing's reach",
+       "0 level 1\n0.2 teleport Crane D0\n0.3 key down d\n5.3 key up d\n6 expect-text WorkGuideText turn left to face the pile\n"
+       "6 expect-text Alert Use Excavator Controls to Pick Sand\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string err;
+    EXPECT_TRUE(play(c.script, err)) << err;
+  }
+  std::string err, clock;
+  EXPECT_TRUE(play("0 level 1\n1.2 expect-active WorkGuideBox 1\n", err, &clock)) << err;
+  EXPECT_EQ(clock, "0:01\npar 0:15");
+}
+
+TEST(WorkGuide, PhrasesAndClockTexts) {
+  char out[96];
+  const std::string pile = "the pile";
+  game::WorkGuide::phrase({game::reach::Guidance::Forward, 2}, pile, out, sizeof out);
+  EXPECT_STREQ(out, "2 m forward");
+  game::WorkGuide::phrase({game::reach::Guidance::Back, 1}, pile, out, sizeof out);
+  EXPECT_STREQ(out, "1 m back");
+  game::WorkGuide::phrase({game::reach::Guidance::TurnLeft, 0}, pile, out, sizeof out);
+  EXPECT_STREQ(out, "turn left to face the pile");
+  const struct {
+    double seconds;
+    const char* text;
+  } clocks[] = {{0, "0:00"}, {59.9, "0:59"}, {67, "1:07"}, {3600, "60:00"}, {-3, "0:00"}, {1e300, "99:59"}};
+  for (const auto& k : clocks) {
+    game::PlayClock::clockText(k.seconds, out, sizeof out);
+    EXPECT_STREQ(out, k.text) << k.seconds;
+  }
+}
+
+}  // namespace
