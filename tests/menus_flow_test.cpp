@@ -293,7 +293,9 @@ TEST_F(MenuFlow, TheChosenExcavatorIsTheOneInTheLevel) {
     frames(2);
     click("VehicleButton");
     frames(1);
-    for (int i = 0; i < pick; ++i) click("NextButton");
+    // The carousel opens on the last choice, stored by the run before.
+    const int from = GameManager::Instance().selectedBicycle;
+    for (int i = 0; i < (pick - from + 4) % 4; ++i) click("NextButton");
     eng::GameObject* model = e().find(shown[pick]);
     ASSERT_NE(model, nullptr);
     // The carousel's paint, read off the model on the turntable.
@@ -310,6 +312,57 @@ TEST_F(MenuFlow, TheChosenExcavatorIsTheOneInTheLevel) {
     for (const eng::Color& c : paints) EXPECT_NE(c, paint) << "each choice has its own paint";
     paints.push_back(paint);
   }
+}
+
+// The livery chosen is the one driven, whichever way the player goes on: BACK (which
+// reloads the selection scene) and then a level from the list, or a restart; the carousel
+// opens on it again.
+TEST_F(MenuFlow, TheChosenLiveryOutlivesBackAndARestart) {
+  auto houseColour = [this](eng::GameObject* root, const char* path) {
+    eng::GameObject* part = root ? root->findChild(path) : nullptr;
+    EXPECT_NE(part, nullptr) << path;
+    return part ? part->getComponent<eng::MeshRenderer>()->material.color : eng::Color{};
+  };
+  auto playLevelOne = [this] {
+    click("Level1");
+    for (int i = 0; i < 120 && e().activeSceneIndex() != 2; ++i) frames(1);
+    frames(2);
+    ASSERT_EQ(e().activeSceneIndex(), 2);
+  };
+  const char* kDeck = "Chassis/ArmMount/ToolBase/BaseFrame/Deck";
+  start();
+  frames(1);
+  click("PlayButton");
+  frames(2);
+  click("VehicleButton");
+  frames(1);
+  const eng::Color yellow = houseColour(e().find("Excavator"), "Model/Chassis/ArmMount/ToolBase/BaseFrame/Deck");
+  click("NextButton");
+  click("NextButton");
+  const eng::Color green = houseColour(e().find("ExcavatorGreen"), "Model/Chassis/ArmMount/ToolBase/BaseFrame/Deck");
+  ASSERT_NE(green, yellow);
+  click("CarouselBackButton");
+  for (int i = 0; i < 30 && e().find("CarouselBackButton"); ++i) frames(1);
+  frames(2);
+  ASSERT_EQ(e().activeSceneIndex(), 1);
+  EXPECT_EQ(GameManager::Instance().selectedBicycle, 2);
+  playLevelOne();
+  EXPECT_EQ(houseColour(e().find("Crane"), kDeck), green) << "after BACK";
+
+  start();  // a restart: the choice comes from the stored settings
+  frames(1);
+  click("PlayButton");
+  frames(2);
+  click("VehicleButton");
+  frames(1);
+  EXPECT_NE(e().find("ExcavatorGreen"), nullptr) << "the carousel opens on the choice";
+  EXPECT_EQ(e().find("Excavator"), nullptr);
+  start();
+  frames(1);
+  click("PlayButton");
+  frames(2);
+  playLevelOne();
+  EXPECT_EQ(houseColour(e().find("Crane"), kDeck), green) << "after a restart";
 }
 
 TEST_F(MenuFlow, SoundOffReachesEveryMenuScene) {

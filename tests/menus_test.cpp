@@ -348,6 +348,7 @@ TEST_F(CarouselWorld, StepsWrapAroundBothWays) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.models << " models from " << c.start);
+    e().settings.deleteAll();  // the last case's stored choice would open this one
     auto& car = build(c.models, c.start);
     frames(1);
     for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -361,20 +362,45 @@ TEST_F(CarouselWorld, StepsWrapAroundBothWays) {
   }
 }
 
-TEST_F(CarouselWorld, StartRecordsIndexZeroAndKeepsTheAuthoredModel) {
-  GameManager::Instance().selectedBicycle = 4;
-  auto& car = build(3, 2);
-  bar->setValue(0.5f);
+// The carousel opens on the stored choice and records it; with none stored, or one it has
+// no model for, the authored model is the choice.
+TEST_F(CarouselWorld, StartShowsAndRecordsTheStoredChoice) {
+  struct Case {
+    const char* name;
+    int stored;  // -100: no stored choice
+    int authored, expected;
+  } cases[] = {
+      {"fresh install", -100, 2, 2}, {"stored", 1, 2, 1}, {"stored first", 0, 2, 0},
+      {"past the last model", 3, 2, 2}, {"negative", -1, 1, 1}, {"authored out of range", -100, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e().settings.deleteAll();
+    if (c.stored != -100) e().settings.set(game::kLiveryKey, c.stored);
+    GameManager::Instance().selectedBicycle = 4;
+    auto& car = build(3, c.authored < 3 ? c.authored : 0);
+    car.count = c.authored;
+    bar->setValue(0.5f);
+    frames(1);
+    EXPECT_EQ(GameManager::Instance().selectedBicycle, c.expected);
+    EXPECT_EQ(car.count, c.expected);
+    EXPECT_EQ(shown(car), c.expected);
+    EXPECT_EQ(bar->value(), 0.0f);
+    e().destroy(car.gameObject());
+    frames(1);
+  }
+}
+
+TEST_F(CarouselWorld, EveryStepStoresTheChoice) {
+  auto& car = build(3, 0);
   frames(1);
-  EXPECT_EQ(GameManager::Instance().selectedBicycle, 0);
-  EXPECT_EQ(bar->value(), 0.0f);
-  EXPECT_EQ(shown(car), 2);
   std::vector<std::string> lines;
-  e().log.quiet = true;
   e().log.addListener([&](eng::LogKind, std::string_view l) { lines.emplace_back(l); });
-  car.bicycleNavigation("prev");  // from the authored index
-  EXPECT_EQ(car.count, 1);
-  EXPECT_EQ(lines, std::vector<std::string>{"selected bicycle1"});
+  car.bicycleNavigation("prev");
+  EXPECT_EQ(e().settings.get(game::kLiveryKey, -1), 2);
+  car.bicycleNavigation("next");
+  EXPECT_EQ(e().settings.get(game::kLiveryKey, -1), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"selected bicycle2", "selected bicycle0"}));
 }
 
 TEST_F(CarouselWorld, AnEmptyOrOutOfRangeCarouselStaysInBounds) {

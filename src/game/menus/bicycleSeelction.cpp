@@ -6,9 +6,24 @@
 
 namespace game {
 
+// The choice paints the excavator the player drives, so the carousel opens on it: stored
+// with the settings, it outlives BACK (which reloads this scene) and a restart. Without a
+// stored choice, or with one the carousel has no model for, the authored model stands.
 void bicycleSeelction::start() {
   if (FillBar) FillBar->setValue(0);
-  GameManager::Instance().selectedBicycle = 0;  // the shown model stays as authored
+  const int n = static_cast<int>(bicycles.size());
+  const int stored = engine().settings.get(kLiveryKey, count);
+  if (stored >= 0 && stored < n) count = stored;
+  if (count < 0 || count >= n) count = 0;
+  GameManager::Instance().selectedBicycle = count;
+  show();
+}
+
+void bicycleSeelction::show() {
+  for (auto& b : bicycles)
+    if (b) b->setActive(false);
+  if (count < static_cast<int>(bicycles.size()) && bicycles[static_cast<size_t>(count)])
+    bicycles[static_cast<size_t>(count)]->setActive(true);
 }
 
 void bicycleSeelction::update() {
@@ -35,10 +50,9 @@ void bicycleSeelction::bicycleNavigation(std::string_view str) {
   if (count < 0 || count >= n) count = 0;
   auto& gm = GameManager::Instance();
   gm.selectedBicycle = count;
+  engine().settings.set(kLiveryKey, count);
   engine().log.debug("selected bicycle" + std::to_string(gm.selectedBicycle));
-  for (auto& b : bicycles)
-    if (b) b->setActive(false);
-  if (count < n && bicycles[static_cast<size_t>(count)]) bicycles[static_cast<size_t>(count)]->setActive(true);
+  show();
 }
 
 void bicycleSeelction::selectBicycle() {

@@ -9,6 +9,9 @@
 
 namespace game {
 
+// The carousel's choice (the livery the excavator is painted in), stored with the settings.
+constexpr const char* kLiveryKey = "Livery";
+
 class bicycleSeelction : public eng::Component {
  public:
   int count = 0;  // index into bicycles of the model shown
@@ -32,6 +35,7 @@ class bicycleSeelction : public eng::Component {
   eng::Task LevelStart();
   eng::Task Levelback();
   eng::Task loadInBackground(int buildIndex);
+  void show();  // model `count` alone
   std::shared_ptr<eng::AsyncOperation> async_;
 };
 
