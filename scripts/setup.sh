@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and playing need.
-# --web adds the browser build's tools (emscripten, chromium, fonttools, node)
+# --web adds the browser build's tools (emscripten, chromium, firefox-esr, fonttools, node)
 # and Bullet's Debian source package for it. Safe to run again: apt-get skips
 # what is already there.
 set -euo pipefail
@@ -21,7 +21,7 @@ packages=(
   xvfb xauth python3
 )
 if [ $web -eq 1 ]; then
-  packages+=(emscripten chromium python3-fonttools dpkg-dev)
+  packages+=(emscripten chromium firefox-esr python3-fonttools dpkg-dev tzdata)
   # Any Node.js with npm will do (a newer one may already be installed from elsewhere).
   command -v npm >/dev/null || packages+=(nodejs npm)
 fi

@@ -2,8 +2,9 @@
 # The browser build: WebAssembly + WebGL2 into build-web/site/.
 #   bash scripts/web.sh           set up (Debian packages), build Bullet once, build the site
 #   bash scripts/web.sh --serve   the same, then serve the site on http://localhost:8080/
-#   bash scripts/web.sh --test    the same, then the Node and headless-Chromium tests
-#   bash scripts/web.sh --bench   the same, then first frame and frame rate in headless Chromium
+#   bash scripts/web.sh --test    the same, then the Node, headless-Chromium and Firefox (Xvfb) tests
+#   bash scripts/web.sh --bench   the same, then first frame, frame rate, a first visit over a slow link
+#                                 and Lighthouse in headless Chromium
 # Bullet's build and the node packages stay in build-web/ between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,42 +61,49 @@ mkdir -p "$site" "$out/icons"
 if [ ! -f "$out/icons/icon-512.png" ] || [ web/icons.py -nt "$out/icons/icon-512.png" ]; then
   python3 web/icons.py "$out/icons"
 fi
+# The manifest's screenshot: level 5 in a window, by the native build when there is one.
+native=${NATIVE_BUILD_DIR:-$root/build}/excavator
+if [ ! -f "$out/icons/screenshot-wide.png" ] && [ -x "$native" ]; then
+  EXCAVATOR=$native bash scripts/screenshot.sh 5 4.5 "$out/icons/screenshot-wide.png" >/dev/null ||
+    echo "web: no screenshot for the manifest (the native build could not draw one)" >&2
+fi
 cp "$out/game/excavator.js" "$out/game/excavator.wasm" "$out/game/excavator.data" \
-  web/index.html web/page.js web/manifest.webmanifest "$out"/icons/icon-*.png "$site/"
-files=$(cd "$site" && ls | sort)
-build_hash=$(cd "$site" && cat $files | sha256sum | cut -c1-16)
-file_list=$(printf '"./"'; for f in $files; do printf ', "%s"' "$f"; done)
-sed -e "s/@BUILD@/$build_hash/" -e "s|@FILES@|[$file_list]|" web/sw.js > "$site/sw.js"
-
-raw=0; packed=0
-for f in excavator.js excavator.wasm excavator.data index.html page.js; do
-  raw=$((raw + $(stat -c %s "$site/$f")))
-  packed=$((packed + $(gzip -9c "$site/$f" | wc -c)))
-done
-echo "web: built $site (build $build_hash): download $((raw / 1024)) KB, $((packed / 1024)) KB gzipped"
+  web/index.html web/page.js web/manifest.webmanifest web/sw.js "$out"/icons/*.png "$site/"
+# Hashed names, the page's build record and preload hints, the worker's file list,
+# and .br / .gz copies of every file.
+node web/pack.js "$site"
 
 case "$mode" in
   serve)
-    echo "web: open http://localhost:8080/ (Ctrl+C stops)"
-    exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$site"
+    exec node web/serve.js "$site" 8080
     ;;
   test | bench)
-    # playwright-core only, pinned by the lock file; it never downloads a browser.
+    # playwright-core and puppeteer-core only, pinned by the lock file; neither downloads a browser.
     npm_dir=$out/npm
     mkdir -p "$npm_dir"
-    if ! cmp -s web/test/package-lock.json "$npm_dir/package-lock.json" || [ ! -d "$npm_dir/node_modules/playwright-core" ]; then
+    if ! cmp -s web/test/package-lock.json "$npm_dir/package-lock.json" || [ ! -d "$npm_dir/node_modules/playwright-core" ] ||
+      [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
       cp web/test/package.json web/test/package-lock.json "$npm_dir/"
-      (cd "$npm_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+      (cd "$npm_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
     fi
     export EXC_SITE=$site EXC_CHROMIUM=$(command -v chromium) NODE_PATH=$npm_dir/node_modules
     if [ "$mode" = bench ]; then
-      exec node bench/web_frames.js
+      # Lighthouse 12.2.3, pinned by its own lock file, only for the benchmarks.
+      lh_dir=$out/lighthouse
+      mkdir -p "$lh_dir"
+      if ! cmp -s bench/lighthouse/package-lock.json "$lh_dir/package-lock.json" || [ ! -d "$lh_dir/node_modules/lighthouse" ]; then
+        cp bench/lighthouse/package.json bench/lighthouse/package-lock.json "$lh_dir/"
+        (cd "$lh_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+      fi
+      node bench/web_frames.js
+      CHROME_PATH=$EXC_CHROMIUM LIGHTHOUSE=$lh_dir exec node bench/web_first_visit.js
     fi
-    native=${NATIVE_BUILD_DIR:-$root/build}/excavator
     if [ ! -x "$native" ]; then
       echo "web.sh --test compares with the native build: build it first (bash scripts/build.sh)" >&2
       exit 1
     fi
-    EXC_NATIVE=$native node --test web/test/*.test.js
+    # Firefox draws WebGL only in a window: the suite runs under Xvfb (Chromium stays headless).
+    EXC_NATIVE=$native EXC_GAME=$out/game EXC_FIREFOX=$(command -v firefox-esr) \
+      xvfb-run -a -s '-screen 0 1280x720x24' node --test web/test/*.test.js
     ;;
 esac

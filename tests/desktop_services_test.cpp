@@ -259,6 +259,46 @@ TEST(Country, LocaleTerritory) {
   for (auto& [loc, want] : cases) EXPECT_EQ(dev::territoryOfLocale(loc), want) << loc;
 }
 
+// The browser's time zone stands for its country: a cut of the tz database's zone.tab.
+TEST(Country, TimeZonesFromTheZoneTable) {
+  const std::string table =
+      "# tzdb timezone descriptions\n"
+      "#\n"
+      "DE\t+5230+01322\tEurope/Berlin\tmost of Germany\n"
+      "DE\t+4742+00841\tEurope/Busingen\tBusingen\n"
+      "US\t+404251-0740023\tAmerica/New_York\tEastern (most areas)\n"
+      "GB\t+513030-0000731\tEurope/London\n"
+      "AU\t-3352+15113\tAustralia/Sydney\tNew South Wales (most areas)\n"
+      "XX\t+9930+01322\tBad/Latitude\n"
+      "de\t+5230+01322\tBad/Code\n"
+      "FR\t+4852\tBad/NoLongitude\n"
+      "FR\t+4852+00220";  // no zone, no newline at the end
+  struct Case {
+    const char* zone;
+    const char* country;  // "" for no answer
+    double lat, lon;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", "DE", 52.5, 13.3667},        {"America/New_York", "US", 40.7142, -74.0064},
+      {"Europe/London", "GB", 51.5083, -0.1253},     {"Australia/Sydney", "AU", -33.8667, 151.2167},
+      {"Europe/Busingen", "DE", 47.7, 8.6833},       {"Europe/Berlin2", "", 0, 0},
+      {"Europe", "", 0, 0},                          {"", "", 0, 0},
+      {"Bad/Latitude", "", 0, 0},                    {"Bad/Code", "", 0, 0},
+      {"Bad/NoLongitude", "", 0, 0},                 {"most of Germany", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto place = dev::placeOfTimeZone(table, c.zone);
+    if (!*c.country) {
+      EXPECT_FALSE(place.has_value()) << c.zone;
+      continue;
+    }
+    ASSERT_TRUE(place.has_value()) << c.zone;
+    EXPECT_EQ(place->country, c.country) << c.zone;
+    EXPECT_NEAR(place->latitude, c.lat, 1e-3) << c.zone;
+    EXPECT_NEAR(place->longitude, c.lon, 1e-3) << c.zone;
+  }
+}
+
 TEST_F(DesktopFixture, NothingIsWrittenThroughALinkInTheDataFolder) {
   routes(kRoutes);
   s->interfaceUsable = [](const std::string&) { return true; };

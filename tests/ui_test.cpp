@@ -74,6 +74,30 @@ TEST_F(World, TheReferenceLayoutFitsEveryLandscapeShape) {
   const eng::Rect2 r = e.ui->screenRect(*e.find("Panel"));
   EXPECT_NEAR(r.size().x, 600, 0.01);
   EXPECT_NEAR(r.max.y, (853.7f + 220) * 720 / 1080, 0.01);
+
+  // A notch or rounded corners: every widget keeps inside the screen's safe area, and
+  // insets wider than the screen still leave a layout, not a negative one.
+  struct Case {
+    eng::Vec2 screen;
+    eng::Ui::Insets in;
+  };
+  const Case cases[] = {{{2532, 1170}, {141, 0, 141, 63}}, {{2340, 1080}, {120, 0, 0, 0}}, {{1920, 1080}, {0, 60, 0, 40}},
+                        {{2400, 1080}, {0, 0, 96, 48}}, {{640, 360}, {700, 0, 700, 0}}};
+  for (const Case& c : cases) {
+    e.ui->screenSize = c.screen;
+    e.ui->insets = c.in;
+    const float x0 = std::min(c.in.left, c.screen.x - 1), y0 = std::min(c.in.top, c.screen.y - 1);
+    const float x1 = std::max(x0 + 1, c.screen.x - c.in.right), y1 = std::max(y0 + 1, c.screen.y - c.in.bottom);
+    for (const char* name : {"Panel", "Bar", "Corner"}) {
+      const eng::Rect2 w = e.ui->screenRect(*e.find(name));
+      EXPECT_GE(w.min.x, x0 - 0.5f) << name << " at " << c.screen.x << "x" << c.screen.y;
+      EXPECT_GE(w.min.y, y0 - 0.5f) << name << " at " << c.screen.x << "x" << c.screen.y;
+      EXPECT_LE(w.max.x, x1 + 0.5f) << name << " at " << c.screen.x << "x" << c.screen.y;
+      EXPECT_LE(w.max.y, y1 + 0.5f) << name << " at " << c.screen.x << "x" << c.screen.y;
+      EXPECT_GT(w.size().x, 0) << name;
+    }
+  }
+  e.ui->insets = {};
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ def colour(x, y):
     return BG
 
 
-def png(size):
+def png(size, shrink=1.0):
+    """shrink < 1 draws the picture smaller about its centre, on the same full-bleed
+    background: a maskable icon's picture must stay inside the middle circle of
+    radius 0.4 that every launcher mask keeps."""
     rows = []
     s = 3  # samples per axis
     for py in range(size):
@@ -49,7 +52,8 @@ def png(size):
             acc = [0, 0, 0]
             for sy in range(s):
                 for sx in range(s):
-                    c = colour((px + (sx + 0.5) / s) / size, (py + (sy + 0.5) / s) / size)
+                    u, v = (px + (sx + 0.5) / s) / size, (py + (sy + 0.5) / s) / size
+                    c = colour((u - 0.52) / shrink + 0.52, (v - 0.51) / shrink + 0.51)
                     for i in range(3):
                         acc[i] += c[i]
             row += bytes(round(a / (s * s)) for a in acc)
@@ -67,3 +71,5 @@ if __name__ == "__main__":
     for size in (192, 512):
         with open(f"{out}/icon-{size}.png", "wb") as f:
             f.write(png(size))
+    with open(f"{out}/icon-maskable-512.png", "wb") as f:
+        f.write(png(512, 0.62))

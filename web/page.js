@@ -13,7 +13,7 @@
 
   // What tests and curious players can read: frames drawn, the trace, saves.
   var state = window.excavator = {
-    started: false, frames: 0, firstFrameMs: null, lines: [], errors: [], syncs: 0, stopped: null,
+    started: false, frames: 0, firstFrameMs: null, offline: null, lines: [], errors: [], syncs: 0, stopped: null,
     scene: function () { return started() ? Module._exc_web_scene() : -1; },
     // Test hooks: a widget's rectangle in page pixels, the driven vehicle, a stored value.
     rect: function (name) {
@@ -26,6 +26,13 @@
     player: function () {
       var t = started() ? Module.ccall('exc_web_player', 'string', [], []) : '';
       return t ? JSON.parse(t) : null;
+    },
+    widgets: function () {
+      if (!started()) return [];
+      var box = canvas.getBoundingClientRect(), sx = box.width / canvas.width, sy = box.height / canvas.height;
+      return JSON.parse(Module.ccall('exc_web_widgets', 'string', [], [])).map(function (r) {
+        return {name: r.name, x0: box.left + r.x0 * sx, y0: box.top + r.y0 * sy, x1: box.left + r.x1 * sx, y1: box.top + r.y1 * sy};
+      });
     },
     setting: function (key) { return started() ? Module.ccall('exc_web_setting', 'number', ['string'], [key]) : -1; },
     timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; },
@@ -79,7 +86,12 @@
     var pixels = w * h * ratio * ratio;
     if (pixels > kMaxPixels) ratio *= Math.sqrt(kMaxPixels / pixels);
     Module._exc_web_resize(Math.max(1, Math.round(w * ratio)), Math.max(1, Math.round(h * ratio)));
+    // The notch and rounded corners, in the canvas's pixels, for the game's layout.
+    var safe = getComputedStyle(document.getElementById('safe'));
+    var inset = function (side) { return (parseFloat(safe['padding' + side]) || 0) * ratio; };
+    Module._exc_web_safe_area(inset('Left'), inset('Top'), inset('Right'), inset('Bottom'));
   }
+  state.resize = resize;
   window.addEventListener('resize', resize);
   window.addEventListener('orientationchange', resize);
 
@@ -209,6 +221,52 @@
     };
   }
 
+  // ---- long press: no context menu anywhere on the page ----
+  window.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);
+
+  // ---- the back key or gesture: a guard entry in the history, so back stays in the game ----
+  // Browsers skip entries pushed without a user gesture when going back, so the guard
+  // is (re)placed on the next tap or key after each back.
+  var guarded = false;
+  function guardHistory() {
+    if (guarded || !started()) return;
+    guarded = true;
+    history.pushState({excavatorGuard: true}, '');
+  }
+  ['pointerdown', 'keydown', 'touchend'].forEach(function (type) { window.addEventListener(type, guardHistory, true); });
+  window.addEventListener('popstate', function () {
+    guarded = false;
+    // What Escape does on the desktop: pauses a level or closes its window, leaves level select.
+    if (started()) Module._exc_web_back();
+  });
+
+  // ---- the screen stays on while a level runs ----
+  var wake = {wanted: false, lock: null, asking: false};
+  function holdScreen(want) {
+    wake.wanted = want;
+    if (!navigator.wakeLock) return;
+    if (!want) {
+      if (wake.lock) wake.lock.release().catch(function () {});
+      return;
+    }
+    if (wake.lock || wake.asking || document.visibilityState !== 'visible') return;
+    wake.asking = true;
+    navigator.wakeLock.request('screen').then(function (lock) {
+      wake.asking = false;
+      wake.lock = lock;
+      lock.addEventListener('release', function () { if (wake.lock === lock) wake.lock = null; });
+      if (!wake.wanted) lock.release().catch(function () {});
+    }, function () { wake.asking = false; });  // refused (battery saver, no permission): the screen may dim
+  }
+  // The browser lets go of the lock when the page is hidden; it is taken again on return.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'visible' && wake.wanted) holdScreen(true);
+  });
+  var lastScene = -1;
+  function sceneChanged(scene) {
+    holdScreen(scene === 2);
+  }
+
   // ---- hidden page: the level pauses through its own pause menu, data is saved ----
   function hidden() {
     if (!started()) return;
@@ -254,9 +312,12 @@
       },
       frame: function (n) {
         state.frames = n;
+        var scene = Module._exc_web_scene();
+        if (scene !== lastScene) sceneChanged(lastScene = scene);
         if (n === 1) {
           state.firstFrameMs = performance.now();  // since the page was asked for
           loading.style.display = 'none';
+          fillOfflineCache();
         }
       },
       stopped: function (code) {
@@ -269,7 +330,100 @@
     }
   };
 
+  // ---- without WebGL 2 there is nothing to draw with: say so before downloading anything ----
+  function hasWebGL2() {
+    try {
+      var gl = document.createElement('canvas').getContext('webgl2');
+      if (!gl) return false;
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();  // the game makes its own; this one is let go at once
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+  var kNoWebGL2 = 'This browser cannot draw the game: it needs WebGL 2, which is missing or switched off here. ' +
+    'Try an up-to-date Chrome, Firefox, Edge or Safari, or turn on hardware acceleration in the browser\'s settings.';
+  function cannotStart(text, why) {
+    state.stopped = why;
+    document.getElementById('bar').style.display = 'none';
+    loading.style.display = 'flex';
+    loadingText.textContent = text;
+  }
+  // The program ended before its first frame (no context, a failed start): never "Loading…" forever.
+  Module.onExit = function (code) {
+    if (state.started) return;
+    if (hasWebGL2()) cannotStart('The game could not start (code ' + code + '). Reload the page to try again.', code);
+    else cannotStart(kNoWebGL2, 'no-webgl2');
+  };
+  if (!hasWebGL2()) {
+    cannotStart(kNoWebGL2, 'no-webgl2');
+    return;
+  }
+
+  // ---- the download: the program and its data, counted for the loading bar ----
+  var build = JSON.parse(document.getElementById('build').textContent);
+  var bar = document.getElementById('bar'), received = 0;
+  var total = build.wasmSize + build.dataSize;
+  function showProgress() {
+    var percent = Math.min(100, Math.floor(received * 100 / total));
+    bar.firstElementChild.style.width = percent + '%';
+    bar.setAttribute('aria-valuenow', String(percent));
+  }
+  // The body of `url` as a Response of `type` whose bytes are counted as they arrive.
+  function counted(url, type) {
+    return fetch(url).then(function (r) {
+      if (!r.ok) throw new Error(url + ': ' + r.status);
+      var reader = r.body.getReader();
+      var body = new ReadableStream({
+        pull: function (c) {
+          return reader.read().then(function (step) {
+            if (step.done) return c.close();
+            received += step.value.length;
+            showProgress();
+            c.enqueue(step.value);
+          });
+        }
+      });
+      return new Response(body, {headers: {'Content-Type': type}});
+    });
+  }
+  function failed(e) {
+    if (state.stopped) return;
+    state.stopped = 'download';
+    loading.style.display = 'flex';
+    loadingText.textContent = 'The game could not be downloaded. Check the connection and reload the page.';
+    state.errors.push('download: ' + e);
+  }
+  // The wasm compiles while it streams in, before the program's script has run.
+  var compiled = WebAssembly.compileStreaming(counted(build.wasm, 'application/wasm'));
+  Module.locateFile = function (name) { return build.files[name] || name; };
+  Module.instantiateWasm = function (imports, done) {
+    compiled.then(function (m) {
+      return WebAssembly.instantiate(m, imports).then(function (instance) { done(instance, m); });
+    }).catch(failed);
+    return {};
+  };
+  // The data package is handed over whole, so the script comes once it is here.
+  counted(build.data, 'application/octet-stream').then(function (r) { return r.arrayBuffer(); }).then(function (data) {
+    Module.getPreloadedPackage = function () { return data; };
+    var script = document.createElement('script');
+    script.src = build.js;
+    script.onerror = function () { failed(build.js); };
+    document.body.appendChild(script);
+  }).catch(failed);
+  compiled.catch(failed);
+
+  // ---- the offline cache: filled from what this visit downloaded, after the first frame ----
+  function fillOfflineCache() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.ready.then(function (reg) { if (reg.active) reg.active.postMessage('fill'); });
+  }
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.addEventListener('message', function (e) {
+      if (e.data && e.data.offline) state.offline = e.data.offline;
+      if (e.data && e.data.offlineError) state.errors.push('offline cache: ' + e.data.offlineError);
+    });
     navigator.serviceWorker.register('sw.js').catch(function (e) { state.errors.push('offline cache: ' + e); });
   }
 })();

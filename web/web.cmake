@@ -67,7 +67,9 @@ function(exc_web_program target)
     --js-library ${CMAKE_SOURCE_DIR}/src/web/web_library.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${EXC_GENERATED_ASSET_DIR}/prefabs@/generated/prefabs"
-    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts")
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts"
+    # The browser's time zone stands for its country (web::WebServices).
+    "SHELL:--preload-file /usr/share/zoneinfo/zone.tab@/tz/zone.tab")
   # The packed files are read at link time: a changed asset, prefab or font relinks.
   file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   list(TRANSFORM EXC_GENERATED_PREFABS PREPEND ${EXC_GENERATED_ASSET_DIR}/prefabs/ OUTPUT_VARIABLE generated)

@@ -127,6 +127,49 @@ std::string localeTerritory() {
   return {};
 }
 
+namespace {
+// ISO 6709 as zone.tab writes it: sign, degrees, minutes and maybe seconds
+// ("+5230", "-07400", "+404251"); `degreeDigits` is 2 for latitude, 3 for longitude.
+std::optional<double> iso6709(std::string_view t, size_t degreeDigits) {
+  if (t.size() != degreeDigits + 3 && t.size() != degreeDigits + 5) return std::nullopt;
+  if (t[0] != '+' && t[0] != '-') return std::nullopt;
+  for (size_t i = 1; i < t.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
+  const auto num = [&](size_t at, size_t n) { return std::stoi(std::string(t.substr(at, n))); };
+  const int minutes = num(1 + degreeDigits, 2), seconds = t.size() == degreeDigits + 5 ? num(3 + degreeDigits, 2) : 0;
+  if (minutes > 59 || seconds > 59) return std::nullopt;
+  const double v = num(1, degreeDigits) + minutes / 60.0 + seconds / 3600.0;
+  if (v > (degreeDigits == 2 ? 90 : 180)) return std::nullopt;
+  return t[0] == '-' ? -v : v;
+}
+}  // namespace
+
+std::optional<TimeZonePlace> placeOfTimeZone(std::string_view table, std::string_view zone) {
+  if (zone.empty()) return std::nullopt;
+  while (!table.empty()) {
+    const size_t eol = table.find('\n');
+    std::string_view line = table.substr(0, eol);
+    table = eol == std::string_view::npos ? std::string_view() : table.substr(eol + 1);
+    if (line.empty() || line[0] == '#') continue;
+    std::string_view field[3];
+    for (auto& f : field) {
+      const size_t tab = line.find('\t');
+      f = line.substr(0, tab);
+      line = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+    }
+    if (field[2] != zone) continue;
+    const std::string_view cc = field[0], at = field[1];
+    if (cc.size() != 2 || !std::isupper(static_cast<unsigned char>(cc[0])) || !std::isupper(static_cast<unsigned char>(cc[1])))
+      return std::nullopt;
+    const size_t split = at.find_first_of("+-", 1);
+    if (split == std::string_view::npos) return std::nullopt;
+    const auto lat = iso6709(at.substr(0, split), 2), lon = iso6709(at.substr(split), 3);
+    if (!lat || !lon) return std::nullopt;
+    return TimeZonePlace{std::string(cc), *lat, *lon};
+  }
+  return std::nullopt;
+}
+
 std::optional<double> parseCoordinate(std::string_view text) {
   if (text.empty() || text.size() > 64) return std::nullopt;
   const std::string s(text);

@@ -19,6 +19,16 @@ std::string territoryOfLocale(std::string_view locale);
 // (the first one set and non-empty decides, as the C library does).
 std::string localeTerritory();
 
+// A time zone's country and reference point, from the tz database's zone.tab text
+// (lines "CC<TAB>+DDMM+DDDMM<TAB>Area/City[<TAB>comment]", '#' comments): what a
+// browser tells without asking for permission. nullopt for a zone the table lacks
+// or a line it cannot read.
+struct TimeZonePlace {
+  std::string country;  // ISO 3166 alpha-2
+  double latitude = 0, longitude = 0;
+};
+std::optional<TimeZonePlace> placeOfTimeZone(std::string_view zoneTab, std::string_view zone);
+
 // "48.85" -> 48.85; nullopt unless the whole text is a finite number.
 std::optional<double> parseCoordinate(std::string_view text);
 

@@ -207,16 +207,21 @@ void Ui::forEachVisible(const std::function<void(const Visit&)>& fn) {
     for (size_t j = i; j > 0 && canvases_[j].first < canvases_[j - 1].first; --j) std::swap(canvases_[j], canvases_[j - 1]);
   for (auto& [order, go] : canvases_) {
     Canvas* c = go->getComponent<Canvas>();
-    const float sw = screenSize.x / c->referenceResolution.x, sh = screenSize.y / c->referenceResolution.y;
+    const Rect2 screen{{0, 0}, screenSize};
+    // Insets larger than the screen leave at least a pixel, never a negative size.
+    const Vec2 safeMin{std::clamp(insets.left, 0.0f, screenSize.x - 1), std::clamp(insets.top, 0.0f, screenSize.y - 1)};
+    const Vec2 safeMax{std::max(safeMin.x + 1, screenSize.x - std::max(insets.right, 0.0f)),
+                       std::max(safeMin.y + 1, screenSize.y - std::max(insets.bottom, 0.0f))};
+    const Rect2 safe{safeMin, safeMax};
+    const float sw = safe.size().x / c->referenceResolution.x, sh = safe.size().y / c->referenceResolution.y;
     // Matched between width and height, but never larger than fits: on screens wider
     // or narrower than the reference (19.5:9 phones, 4:3 tablets) the whole reference
     // layout stays on screen instead of running off an edge.
     const float matched = std::exp(std::log(sw) * (1 - c->match) + std::log(sh) * c->match);
     const float scale = std::min(matched, std::min(sw, sh));
-    Rect2 screen{{0, 0}, screenSize};
     fn({go, screen, scale, 1.0f});
     for (size_t i = 0; i < go->childCount(); ++i)
-      if (GameObject* ch = go->child(i)) visit(*ch, screen, scale, fn);
+      if (GameObject* ch = go->child(i)) visit(*ch, safe, scale, fn);
   }
 }
 

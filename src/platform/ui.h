@@ -120,6 +120,11 @@ class Ui {
  public:
   explicit Ui(Engine& e) : e_(e) {}
   Vec2 screenSize{1280, 720};
+  // Screen edges the layout keeps clear of (a phone's notch, rounded corners), in screen
+  // pixels: canvases lay their widgets out, and scale, inside what is left.
+  struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+  } insets;
 
   // Device side: queued, handled at the start of the next frame.
   void pointer(int id, Vec2 screenPos, int phase);  // phase 0 down, 1 move, 2 up

@@ -83,6 +83,10 @@ int runWindowMain(const Options& opts) {
     info.refreshRate = 60;
   };
   services->capture = [](const std::string& path, int factor) { gRun->requestCapture(path, factor); };
+  services->positionAllowed = [] {
+    eng::Engine* e = engine();
+    return e && e->settings.get("UsePosition", 0) == 1;
+  };
   gRun->load(opts, std::move(services));
   if (!gRun->open() || !gRun->start()) return gRun->exitCode;
   gRun->afterPoll = applyPageInput;
@@ -100,6 +104,14 @@ EMSCRIPTEN_KEEPALIVE void exc_web_resize(int width, int height) {
   if (!gRun || width <= 0 || height <= 0) return;
   emscripten_set_canvas_element_size("#canvas", width, height);
   gRun->window.resizedOutside(width, height);
+}
+
+// The screen's safe area (notch, rounded corners) as insets in canvas pixels.
+EMSCRIPTEN_KEEPALIVE void exc_web_safe_area(float left, float top, float right, float bottom) {
+  eng::Engine* e = engine();
+  if (!e) return;
+  const auto clean = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+  e->ui->insets = {clean(left), clean(top), clean(right), clean(bottom)};
 }
 
 // phase 0 down, 1 move, 2 up; canvas pixels. Touch ids start at 1 (0 is the mouse).
@@ -137,6 +149,16 @@ EMSCRIPTEN_KEEPALIVE void exc_web_hidden() {
   if (eng::GameObject* b = e->find("PauseButton")) e->ui->click(*b);
 }
 
+// The device's back key or gesture: what Escape does on the desktop (pauses a level or
+// closes its window, leaves level select). Pressed and released between two frames,
+// which the input still sees as one press.
+EMSCRIPTEN_KEEPALIVE void exc_web_back() {
+  eng::Engine* e = engine();
+  if (!e) return;
+  e->input.setKey(eng::Key::Escape, true);
+  e->input.setKey(eng::Key::Escape, false);
+}
+
 EMSCRIPTEN_KEEPALIVE int exc_web_scene() {
   eng::Engine* e = engine();
   return e ? e->activeSceneIndex() : -1;
@@ -171,6 +193,27 @@ EMSCRIPTEN_KEEPALIVE const char* exc_web_rect(const char* name) {
   });
   if (!found) return "";
   return answer("{\"x0\":%.1f,\"y0\":%.1f,\"x1\":%.1f,\"y1\":%.1f}", r.min.x, r.min.y, r.max.x, r.max.y);
+}
+
+// Every button and slider drawn on screen (not slid off it): [{"name":..., "x0":...}, ...] in canvas pixels.
+EMSCRIPTEN_KEEPALIVE const char* exc_web_widgets() {
+  eng::Engine* e = engine();
+  gAnswer = "[";
+  if (e) {
+    e->ui->forEachVisible([&](const eng::Ui::Visit& v) {
+      if (!v.object->getComponent<eng::Button>() && !v.object->getComponent<eng::Slider>()) return;
+      const eng::Vec2 screen = e->ui->screenSize;
+      const bool onScreen = v.rect.max.x > 0 && v.rect.max.y > 0 && v.rect.min.x < screen.x && v.rect.min.y < screen.y;
+      if (v.rect.size().x <= 0 || v.rect.size().y <= 0 || !onScreen) return;  // a panel slid away
+      if (v.object->name().find_first_of("\"\\") != std::string::npos) return;  // never in the game's scenes
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "%s{\"name\":\"%.60s\",\"x0\":%.1f,\"y0\":%.1f,\"x1\":%.1f,\"y1\":%.1f}",
+                    gAnswer.size() > 1 ? "," : "", v.object->name().c_str(), v.rect.min.x, v.rect.min.y, v.rect.max.x, v.rect.max.y);
+      gAnswer += buf;
+    });
+  }
+  gAnswer += "]";
+  return gAnswer.c_str();
 }
 
 // Where the vehicle the player drives is, and where it faces (degrees about y); "" when none.

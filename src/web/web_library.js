@@ -34,7 +34,11 @@ mergeInto(LibraryManager.library, {
   },
   exc_web_navigator_text: function (what) {
     var s = '';
-    if (typeof navigator !== 'undefined') s = what === 0 ? navigator.userAgent : (navigator.language || '');
+    if (what === 2) {
+      try { s = Intl.DateTimeFormat().resolvedOptions().timeZone || ''; } catch (e) { s = ''; }
+    } else if (typeof navigator !== 'undefined') {
+      s = what === 0 ? navigator.userAgent : (navigator.language || '');
+    }
     return allocateUTF8(s);
   },
   exc_web_navigator_number: function (what) {

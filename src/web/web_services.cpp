@@ -1,10 +1,13 @@
 #include "web/web_services.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "device/country.h"
 #include "device/desktop_services.h"
@@ -16,7 +19,7 @@ int exc_web_online();
 int exc_web_geolocation_available();
 void exc_web_geolocation_start();
 void exc_web_download(const char* path, const char* name);
-char* exc_web_navigator_text(int what);  // malloc'd; 0 user agent, 1 language
+char* exc_web_navigator_text(int what);  // malloc'd; 0 user agent, 1 language, 2 time zone
 int exc_web_navigator_number(int what);   // 0 logical processors, 1 memory in MB
 }
 
@@ -97,16 +100,42 @@ void WebServices::analyticsEvent(std::string_view name, const dev::AnalyticsTabl
   if (!dev::appendAnalyticsLine(dataDir_, name, table, why)) report("analytics: " + why);
 }
 
-bool WebServices::locationEnabledByUser() { return exc_web_geolocation_available() != 0; }
+bool WebServices::usePosition() const {
+  return positionAllowed && positionAllowed() && exc_web_geolocation_available() != 0;
+}
+
+std::optional<dev::TimeZonePlace> WebServices::timeZonePlace() const {
+  std::ifstream in(zoneTable);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return dev::placeOfTimeZone(text.str(), navigatorText(2));
+}
+
+// Without the player's word the browser is never asked for the position: the time
+// zone it tells anyone stands in, as a coarse reading at the zone's reference place.
+bool WebServices::locationEnabledByUser() { return usePosition() || timeZonePlace().has_value(); }
 
 void WebServices::locationStart(float, float) {
   if (locationStatus_ == dev::LocationStatus::Running || locationStatus_ == dev::LocationStatus::Initializing) return;
-  if (!locationEnabledByUser()) {
+  zoneCountry_.clear();
+  if (usePosition()) {
+    locationStatus_ = dev::LocationStatus::Initializing;
+    exc_web_geolocation_start();  // the browser asks the player now, not before
+    return;
+  }
+  const auto place = timeZonePlace();
+  if (!place) {
     locationStatus_ = dev::LocationStatus::Failed;
     return;
   }
-  locationStatus_ = dev::LocationStatus::Initializing;
-  exc_web_geolocation_start();  // the browser asks the player now, not before
+  reading_ = {};
+  reading_.latitude = static_cast<float>(place->latitude);
+  reading_.longitude = static_cast<float>(place->longitude);
+  reading_.horizontalAccuracy = kTimeZoneAccuracy;
+  reading_.timestamp = emscripten_date_now() / 1000;
+  zoneCountry_ = place->country;
+  locationStatus_ = dev::LocationStatus::Running;
 }
 
 void WebServices::locationStop() { locationStatus_ = dev::LocationStatus::Stopped; }
@@ -126,9 +155,11 @@ void WebServices::nativeCall(std::string_view className, std::string_view method
     report("native call " + std::string(method) + " is not available in the browser");
     return;
   }
-  std::string country;
+  // A reading from the time zone answers with the zone's own country, not the
+  // country around its reference place.
+  std::string country = zoneCountry_;
   const auto lat = dev::parseCoordinate(args[1]), lon = dev::parseCoordinate(args[2]);
-  if (lat && lon) country = dev::countryAt(*lat, *lon);
+  if (country.empty() && lat && lon) country = dev::countryAt(*lat, *lon);
   if (country.empty()) {
     std::string lang = navigatorText(1);  // "de-DE"
     for (char& c : lang)

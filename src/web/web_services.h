@@ -5,9 +5,11 @@
 // service), screenshots offered as downloads, analytics kept in the page's own
 // storage (the saved data folder), never sent anywhere.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/country.h"
 #include "device/device.h"
 
 namespace web {
@@ -38,14 +40,23 @@ class WebServices : public dev::Services {
   std::function<void(dev::SystemInfo&)> fillGraphics;
   std::function<void(const std::string& path, int factor)> capture;
   std::function<void(std::string_view)> logLine;
+  // Whether the player has turned the position on in the settings.
+  std::function<bool()> positionAllowed;
+  // The tz database's zone.tab in the page's file system.
+  std::string zoneTable = "/tz/zone.tab";
+  // A time zone's reference place says only roughly where the player is (metres).
+  static constexpr float kTimeZoneAccuracy = 300000;
 
  private:
   void report(std::string_view line);
+  bool usePosition() const;
+  std::optional<dev::TimeZonePlace> timeZonePlace() const;
 
   std::string dataDir_;
   int sleepTimeout_ = 30;
   dev::LocationStatus locationStatus_ = dev::LocationStatus::Stopped;
   dev::LocationReading reading_;
+  std::string zoneCountry_;  // set while the reading comes from the time zone
   std::vector<dev::NativeMessage> pending_;
   std::vector<std::pair<std::string, std::string>> downloads_;  // path, offered name
 };

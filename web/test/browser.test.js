@@ -5,9 +5,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const {serve, launch, open, waitScene, waitLine, lineCount, distinctColours} = require('./site.js');
 
-let server, replaced, url, browser;
+let server, replaced, stats, url, browser;
 test.before(async () => {
-  ({server, replaced, url} = await serve());
+  ({server, replaced, stats, url} = await serve());
   browser = await launch();
 });
 test.after(async () => {
@@ -231,7 +231,7 @@ test('with the network cut after the first visit, a reload still plays', async (
   await waitScene(page, 0);
   await until(page, async () => {
     const reg = await navigator.serviceWorker.ready;
-    return reg.active.state === 'activated' && navigator.serviceWorker.controller !== null;
+    return reg.active.state === 'activated' && navigator.serviceWorker.controller !== null && window.excavator.offline !== null;
   });
   await context.setOffline(true);
   await page.reload();
@@ -316,12 +316,234 @@ test('a phone held upright is asked to turn', async () => {
   await context.close();
 });
 
-test('the position comes from the browser once the consent flow asks, and outside the EU consent is stored', async () => {
-  const context = await browser.newContext({viewport: {width: 640, height: 360}, geolocation: {latitude: 40.7, longitude: -74.0},
-    permissions: ['geolocation']});
-  const {page, problems} = await open(context, url + '?trace');
-  await waitLine(page, /log Location: 40\.7 -74 /);
-  await waitLine(page, /setting TC_Consent 1/);
+// No permission prompt at the menu: without the player's word the consent region
+// comes from the time zone; with the position turned on in the settings, from the browser.
+test('the consent event names the region from the time zone, and the position is asked for only when turned on', async () => {
+  const cases = [
+    {timezoneId: 'America/New_York', event: 'Non EU-Country: US', consent: 1},
+    {timezoneId: 'Europe/Berlin', event: 'EU-Country: DE', consent: -1},
+    {timezoneId: 'Asia/Tokyo', event: 'Non EU-Country: JP', consent: 1},
+    {timezoneId: 'Europe/Berlin', usePosition: true, event: 'Non EU-Country: US', consent: 1, location: /log Location: 40\.7 -74 /},
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext({viewport: {width: 640, height: 360}, timezoneId: c.timezoneId,
+      geolocation: {latitude: 40.7, longitude: -74.0}, permissions: ['geolocation']});
+    await context.addInitScript(() => {
+      window.__asked = [];
+      const g = navigator.geolocation;
+      for (const m of ['getCurrentPosition', 'watchPosition']) {
+        const original = g[m].bind(g);
+        g[m] = (...a) => { window.__asked.push(m); return original(...a); };
+      }
+      const query = navigator.permissions.query.bind(navigator.permissions);
+      navigator.permissions.query = (d) => { window.__asked.push('permissions ' + d.name); return query(d); };
+    });
+    let {page, problems} = await open(context, url + '?trace');
+    if (c.usePosition) {
+      await waitScene(page, 0);
+      await page.evaluate(() => new Promise((resolve) => {
+        FS.writeFile('/save/settings.json', '{"UsePosition": 1}');
+        FS.syncfs(false, resolve);
+      }));
+      const again = await open(context, url + '?trace');
+      await page.close();
+      ({page, problems} = again);
+    }
+    const name = `${c.timezoneId}${c.usePosition ? ' with the position on' : ''}`;
+    if (c.location) await waitLine(page, c.location);
+    await page.waitForFunction((event) => {
+      const f = '/save/analytics.jsonl';
+      return FS.analyzePath(f).exists && FS.readFile(f, {encoding: 'utf8'}).split('\n').some((l) => l && JSON.parse(l).event === event);
+    }, c.event, {polling: 100, timeout: 30000});
+    await waitScene(page, 0);
+    assert.strictEqual(await page.evaluate(() => window.excavator.setting('TC_Consent')), c.consent, name);
+    const asked = await page.evaluate(() => window.__asked);
+    if (c.usePosition) assert.ok(asked.includes('getCurrentPosition'), `${name}: the position was not asked for`);
+    else assert.deepStrictEqual(asked, [], `${name}: a permission was asked for at the menu`);
+    assert.deepStrictEqual(problems, [], name);
+    await context.close();
+  }
+});
+
+// ---- a first visit: compressed, and each file over the network once ----
+
+test('a first visit downloads each file once, compressed, and the offline cache is filled from it', async () => {
+  const fs = require('node:fs'), path = require('node:path');
+  const context = await browser.newContext(phone);
+  stats.bytes = 0;
+  stats.requests.length = 0;
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  await page.waitForFunction(() => window.excavator.offline !== null, null, {polling: 100, timeout: 30000});
+  const files = await page.evaluate(async (name) => (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname),
+    await page.evaluate(() => window.excavator.offline));
+  // Every file the offline cache holds, at its gzip size (brotli is smaller still).
+  const site = process.env.EXC_SITE;
+  const names = files.map((f) => f.replace(/^\//, '') || 'index.html');
+  const gzipped = [...new Set(names)].reduce((n, f) => n + fs.statSync(path.join(site, f + '.gz')).size, 0);
+  assert.ok(names.some((f) => /\.wasm$/.test(f)) && names.some((f) => /\.data$/.test(f)), `cache holds ${names}`);
+  assert.ok(stats.bytes <= 1.1 * gzipped, `${stats.bytes} bytes sent for a ${gzipped}-byte compressed build: ${JSON.stringify(stats.requests)}`);
+  for (const r of stats.requests) {
+    assert.ok(r.encoding === 'br' || r.encoding === 'gzip' || /\.png$/.test(r.name), `${r.name} was sent uncompressed`);
+  }
+  const big = stats.requests.filter((r) => /\.(wasm|data)$/.test(r.name)).map((r) => r.name);
+  assert.strictEqual(big.length, new Set(big).size, `a big file was sent twice: ${big}`);
   assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('the host sends compressed copies, long-lived caching for hashed names and revalidation for the rest', async () => {
+  const fs = require('node:fs');
+  const hashed = fs.readdirSync(process.env.EXC_SITE).find((f) => /^excavator\.[0-9a-f]{16}\.wasm$/.test(f));
+  assert.ok(hashed, 'no content-hashed wasm in the site');
+  const get = (name, encoding) => new Promise((resolve, reject) => {
+    require('node:http').get(url + name, {headers: {'accept-encoding': encoding}}, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({headers: res.headers, body: Buffer.concat(chunks)}));
+    }).on('error', reject);
+  });
+  const rows = [
+    {name: hashed, encoding: 'gzip, deflate, br', want: 'br', cache: /max-age=31536000.*immutable/},
+    {name: hashed, encoding: 'gzip', want: 'gzip', cache: /max-age=31536000/},
+    {name: hashed, encoding: 'identity', want: undefined, cache: /max-age=31536000/},
+    {name: 'index.html', encoding: 'br;q=0, gzip', want: 'gzip', cache: /no-cache/},
+    {name: 'sw.js', encoding: 'br', want: 'br', cache: /no-cache/},
+  ];
+  const raw = fs.readFileSync(require('node:path').join(process.env.EXC_SITE, hashed));
+  for (const r of rows) {
+    const {headers, body} = await get(r.name, r.encoding);
+    assert.strictEqual(headers['content-encoding'], r.want, `${r.name} for "${r.encoding}"`);
+    assert.match(headers['cache-control'], r.cache, r.name);
+    assert.match(headers.vary || '', /accept-encoding/i, r.name);
+    if (r.name === hashed) {
+      const zlib = require('node:zlib');
+      const plain = r.want === 'br' ? zlib.brotliDecompressSync(body) : r.want === 'gzip' ? zlib.gunzipSync(body) : body;
+      assert.ok(plain.equals(raw), `${r.name} as ${r.want} is not the file`);
+    }
+  }
+});
+
+// ---- the phone's habits ----
+
+test('the back key in a level opens the pause menu and the game stays on the page', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await level1(context);
+  const where = page.url();
+  const go = await centre(page, 'Throttle');
+  await page.touchscreen.tap(go.x, go.y);  // a gesture, after which the page may hold back
+  await page.evaluate(() => history.back());
+  await centre(page, 'PauseDialog');
+  assert.strictEqual(await page.evaluate(() => window.excavator.timeScale()), 0);
+  // Back once more closes the pause window, as Escape does, and the level plays on.
+  await page.keyboard.press('Shift');  // a key: the guard is placed again
+  await page.evaluate(() => history.back());
+  await page.waitForFunction(() => window.excavator.rect('PauseDialog') === null, null, {polling: 50});
+  const frames = await page.evaluate(() => window.excavator.frames);
+  await page.waitForFunction((f) => window.excavator.frames > f + 5, frames, {polling: 50});
+  assert.strictEqual(page.url(), where);
+  assert.strictEqual(await page.evaluate(() => window.excavator.scene()), 2);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('a screen wake lock is asked for in a level, again after the page comes back, and not at the menu', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    window.__wake = [];
+    const sentinel = () => {
+      const t = new EventTarget();
+      t.released = false;
+      t.release = () => { t.released = true; t.dispatchEvent(new Event('release')); return Promise.resolve(); };
+      return t;
+    };
+    Object.defineProperty(navigator, 'wakeLock', {configurable: true, value: {
+      request: (type) => { window.__wake.push(type); const s = sentinel(); window.__lock = s; return Promise.resolve(s); },
+    }});
+  });
+  const menu = await open(context, url + '?trace');
+  await waitScene(menu.page, 0);
+  await menu.page.waitForFunction(() => window.excavator.frames > 5, null, {polling: 50});
+  assert.deepStrictEqual(await menu.page.evaluate(() => window.__wake), []);
+  await menu.page.close();
+
+  const {page, problems} = await level1(context);
+  await page.waitForFunction(() => window.__wake.length === 1, null, {polling: 50});
+  assert.deepStrictEqual(await page.evaluate(() => window.__wake), ['screen']);
+  // Hidden, the browser lets the lock go; shown again, it is asked for again.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+    window.__lock.release();
+    Object.defineProperty(document, 'hidden', {value: false, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {value: 'visible', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.waitForFunction(() => window.__wake.length === 2, null, {polling: 50});
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('with safe-area insets every button of the menu and the level stays inside them', async () => {
+  const context = await browser.newContext({viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 3});
+  const insets = {left: 47, top: 0, right: 47, bottom: 21};
+  await context.addInitScript((i) => {
+    document.addEventListener('DOMContentLoaded', () => {
+      for (const side of Object.keys(i)) document.documentElement.style.setProperty('--inset-' + side, i[side] + 'px');
+    });
+  }, insets);
+  const check = async (page, what) => {
+    const widgets = await page.evaluate(() => window.excavator.widgets());
+    assert.ok(widgets.length > 3, `${what}: only ${widgets.length} widgets`);
+    const outside = widgets.filter((w) => w.x0 < insets.left - 0.5 || w.y0 < insets.top - 0.5 ||
+      w.x1 > 844 - insets.right + 0.5 || w.y1 > 390 - insets.bottom + 0.5);
+    assert.deepStrictEqual(outside.map((w) => w.name), [], `${what}: outside the safe area`);
+  };
+  const menu = await open(context, url + '?trace');
+  await waitScene(menu.page, 0);
+  await check(menu.page, 'main menu');
+  // EXC_SHOTS=DIR keeps pictures of the layout to look at.
+  const shot = (p, name) => process.env.EXC_SHOTS && p.screenshot({path: require('node:path').join(process.env.EXC_SHOTS, name)});
+  await shot(menu.page, 'insets-menu.png');
+  await menu.page.close();
+  const {page, problems} = await level1(context);
+  await check(page, 'level 1');
+  await shot(page, 'insets-level.png');
+  await page.evaluate(() => {
+    for (const side of ['left', 'top', 'right', 'bottom']) document.documentElement.style.removeProperty('--inset-' + side);
+    window.excavator.resize();
+  });
+  await shot(page, 'no-insets-level.png');
+  assert.deepStrictEqual(problems.concat(menu.problems), []);
+  await context.close();
+});
+
+test('a long press opens no context menu anywhere on the page', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  const blocked = await page.evaluate(() => ['canvas', 'loading', 'note', 'turn'].map((id) => {
+    const e = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
+    document.getElementById(id).dispatchEvent(e);
+    return e.defaultPrevented;
+  }));
+  assert.deepStrictEqual(blocked, [true, true, true, true]);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('without WebGL 2 the page says so in plain words', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => /needs WebGL 2/.test(document.getElementById('loading-text').textContent), null, {polling: 50});
+  assert.ok(await page.isVisible('#loading'));
   await context.close();
 });

@@ -7,11 +7,12 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const site = process.env.EXC_SITE;
+// The program as emscripten wrote it (the site holds it under content-hashed names).
+const game = process.env.EXC_GAME;
 const native = process.env.EXC_NATIVE;
 
 function run(cmd, args) {
-  const r = spawnSync(cmd, args, {cwd: site, encoding: 'utf8', timeout: 120000});
+  const r = spawnSync(cmd, args, {cwd: game, encoding: 'utf8', timeout: 120000});
   return {status: r.status, stdout: r.stdout, stderr: r.stderr};
 }
 
@@ -27,7 +28,7 @@ for (const [name, args] of cases) {
     const extra = args[0] === '--check' ? [] : ['--data-dir'];
     // The wasm's data folder lives in its own memory file system.
     const nat = run(native, args.concat(extra.length ? [...extra, data[0]] : []));
-    const wasm = run('node', ['--no-experimental-fetch', path.join(site, 'excavator.js'), ...args, ...(extra.length ? [...extra, '/tmp/run'] : [])]);
+    const wasm = run('node', ['--no-experimental-fetch', path.join(game, 'excavator.js'), ...args, ...(extra.length ? [...extra, '/tmp/run'] : [])]);
     for (const d of data) fs.rmSync(d, {recursive: true, force: true});
     assert.strictEqual(nat.status, 0, nat.stderr);
     assert.strictEqual(wasm.status, 0, wasm.stderr);

@@ -1,38 +1,20 @@
-// Serves the built site on a free local port and opens it in Debian's headless
-// Chromium through playwright-core (never a downloaded browser).
+// Serves the built site on a free local port, as web/serve.js serves it, and opens it
+// in Debian's headless Chromium through playwright-core (never a downloaded browser).
 'use strict';
 const http = require('node:http');
-const fs = require('node:fs');
-const path = require('node:path');
 const {chromium} = require('playwright-core');
+const {handler} = require('../serve.js');
 
 const SITE = process.env.EXC_SITE;
-const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
-};
 
-// `replaced` maps a file name to the text served instead (a stand-in for a newer build).
-function serve() {
+// `replaced` maps a file name to the text served instead (a stand-in for a newer build);
+// `stats` counts body bytes and lists requests; `shape` slows the link when given.
+function serve(shape, plain = false) {
   const replaced = new Map();
+  const fn = handler(SITE, {replaced, shape, plain});
   return new Promise((resolve) => {
-    const server = http.createServer((req, res) => {
-      const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-      if (replaced.has(name)) {
-        res.writeHead(200, {'Content-Type': TYPES[path.extname(name)] || 'text/plain', 'Cache-Control': 'no-cache'});
-        res.end(replaced.get(name));
-        return;
-      }
-      const file = path.join(SITE, path.normalize(name));
-      if (!file.startsWith(SITE + path.sep) || !fs.existsSync(file)) {
-        res.writeHead(404);
-        res.end();
-        return;
-      }
-      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'});
-      fs.createReadStream(file).pipe(res);
-    });
-    server.listen(0, '127.0.0.1', () => resolve({server, replaced, url: `http://127.0.0.1:${server.address().port}/`}));
+    const server = http.createServer(fn);
+    server.listen(0, '127.0.0.1', () => resolve({server, replaced, stats: fn.stats, url: `http://127.0.0.1:${server.address().port}/`}));
   });
 }
 
