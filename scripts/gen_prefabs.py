@@ -545,11 +545,12 @@ def beacon(color, size=6.0):
 # holding every stop of the swing centre from which some pose of the boom and bucket reaches
 # it, with the swing turned to it. The bands are the arm's reach (src/game/excavator/ArmReach),
 # distances from the swing centre to the target's centre with the bucket at least 0.35 m into
-# it; LevelLayout.DigZonesHoldTheArmsReach holds these numbers to it. A round target is its
+# it; LevelLayout.DigZonesHoldTheArmsReach holds these numbers to it and to the targets. A round target is its
 # collider; a drop area or a truck bed is the circle inside its box.
-REACH_BANDS = {
-    "sand": (4.022, 7.556), "bricks": (4.122, 7.456), "bed": (3.353, 7.036),
-    "drop4.5": (2.402, 7.986), "drop3.4": (2.952, 7.436),
+REACH_TARGETS = {  # band; the target as round: radius, bottom, top; scooped or tipped into
+    "sand": ((4.022, 7.556), 1.2, 0, 1.2, True), "bricks": ((4.122, 7.456), 1.1, 0, 1.2, True),
+    "bed": ((3.353, 7.036), 1.3, 1.2, 3.0, False),
+    "drop4.5": ((2.402, 7.986), 2.25, 0, 3, False), "drop3.4": ((2.952, 7.436), 1.7, 0, 3, False),
 }
 # Only a probe on the excavator's swing centre meets a zone (the truck, tagged "Player" too,
 # never does). The ring is upright cylinders side by side, each touching the band's two edges,
@@ -589,10 +590,12 @@ def dig_destination(name, spot, target, band, what, color="#31c46c"):
     a = math.radians(yaw)
     dx, dz = target[0] - pos[0], target[2] - pos[2]
     local = (dx * math.cos(a) - dz * math.sin(a), 0, dx * math.sin(a) + dz * math.cos(a))
+    (nearest, farthest), radius, bottom, top, scoop = REACH_TARGETS[band]
     zone = obj("Zone", pos=local, comps=[
         {"type": "checkingStatus"},
-        {"type": "ReachZone", "nearest": REACH_BANDS[band][0], "farthest": REACH_BANDS[band][1], "target": what},
-    ] + reach_ring(REACH_BANDS[band]))
+        {"type": "ReachZone", "nearest": nearest, "farthest": farthest, "target": what, "radius": radius, "bottom": bottom,
+         "top": top, "scoop": scoop},
+    ] + reach_ring((nearest, farthest)))
     return obj(name, pos=pos, rot=(0, yaw, 0), active=False, comps=[{"type": "MinimapMarker", "color": color}], children=[
         beacon(color),
         stop_mark(color),

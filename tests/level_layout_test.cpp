@@ -207,6 +207,10 @@ TEST(LevelLayout, DigZonesHoldTheArmsReach) {
       const float bottom = target->position().y + col->center.y - col->size.y / 2;
       const game::reach::Band band = game::reach::reachBand(
           arm, {radius, bottom, bottom + col->size.y}, scoop ? game::reach::Work::Scoop : game::reach::Work::Tip, 0.35f);
+      EXPECT_NEAR(rz->radius, radius, 0.01f);
+      EXPECT_NEAR(rz->bottom, bottom, 0.05f);
+      EXPECT_NEAR(rz->top, bottom + col->size.y, 0.05f);
+      EXPECT_EQ(rz->scoop, scoop);
       EXPECT_NEAR(rz->nearest, band.nearest, 0.01f);
       EXPECT_NEAR(rz->farthest, band.farthest, 0.01f);
       for (auto& comp : zone->components()) {

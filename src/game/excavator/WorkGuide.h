@@ -12,11 +12,15 @@
 namespace game {
 
 // On a dig zone: the reach band it was laid out from (distances from the swing centre to
-// the target's centre at the zone's own position) and how the guidance names the target.
+// the target's centre at the zone's own position), the target as round (its radius, and the
+// heights of its collider or trigger), whether the bucket scoops it or tips into it, and how
+// the guidance names it.
 class ReachZone : public eng::Component {
  public:
   float nearest = 0, farthest = 0;
   std::string target = "the target";
+  float radius = 1, bottom = 0, top = 1;
+  bool scoop = true;
   static void describe(eng::TypeBuilder<ReachZone>& b);
 };
 
@@ -34,12 +38,18 @@ class WorkGuide : public eng::Component {
   // What the label says for a guidance to a target named `target`, into `out`.
   static void phrase(const reach::Guidance& g, const std::string& target, char* out, size_t size);
 
+  // With the arm panel open: the next move of the sliders that brings the bucket to work the
+  // zone's target, seen from the body frame (target at tx, tz), into `out`; empty once the
+  // bucket is there and set to scoop or tip.
+  static void armAdvice(const reach::ArmGeometry& g, const ReachZone& z, float tx, float tz, float swing, float boom,
+                        float bucket, char* out, size_t size);
+
  private:
   ReachZone* activeZone();
   void show(const char* text);
   void hide();
 
-  eng::Engine::FindCache crane_, director_, button_, hint_;
+  eng::Engine::FindCache crane_, director_, button_, hint_, swing_, boom_, bucket_;
   reach::ArmGeometry arm_;
   int refused_ = 0;
   double refusedUntil_ = -1;

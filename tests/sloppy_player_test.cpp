@@ -1,0 +1,230 @@
+// A player who stops where a person would, not to the centimetre: short of the mark or past
+// it, turned off line, at the frame rates people's machines give. It plays every level with
+// the keys, reading only what the screen says (the prompt bar, the blue way label, the red
+// bucket hint) and, while driving to a marker, its direction as the minimap shows it. Each
+// level must still be won, and at every moment something on screen must say what to do next.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/session.h"
+#include "game/core/GameManager.h"
+#include "platform/packages.h"
+#include "platform/ui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Key;
+
+struct OwnFolder {
+  fs::path path;
+  OwnFolder() {
+    std::string t = (fs::temp_directory_path() / "sloppy-player-XXXXXX").string();
+    if (mkdtemp(t.data())) path = t;
+  }
+  ~OwnFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+class SloppyPlayer {
+ public:
+  SloppyPlayer(eng::Engine& e, float stopOff, float headingOff) : e_(e), stopOff_(stopOff), headingOff_(headingOff) {}
+
+  // One frame's keys. Returns false while it has no instruction to follow.
+  bool act() {
+    for (Key k : {Key::W, Key::S, Key::A, Key::D, Key::J, Key::U, Key::K, Key::I, Key::L, Key::O, Key::E}) held_[idx(k)] = false;
+    const std::string prompt = text("Alert"), way = shown("WorkGuideBox", "WorkGuideText"),
+                      hint = shown("BucketHint/Box", "BucketHintText");
+    eng::GameObject* crane = e_.find("Crane");
+    const bool armOpen = game::GameManager::Instance().isEnableExacavatorControls;
+    bool followed = true;
+    if (has(prompt, "Move Truck")) {
+      steerTo(activeMarker());
+    } else if (has(prompt, "Use Excavator Controls")) {
+      followed = work(crane, armOpen, way, hint);
+    } else if (has(prompt, "Go to Destination")) {
+      followed = approach(crane, armOpen, way);
+    } else {
+      followed = false;
+    }
+    apply();
+    return followed;
+  }
+
+ private:
+  static int idx(Key k) { return static_cast<int>(k); }
+  void hold(Key k) { held_[idx(k)] = true; }
+  void tapE() {
+    // A press is a key going down: let it up a frame between presses.
+    if (!eWasDown_) hold(Key::E);
+  }
+  void apply() {
+    for (Key k : {Key::W, Key::S, Key::A, Key::D, Key::J, Key::U, Key::K, Key::I, Key::L, Key::O, Key::E})
+      e_.input.setKey(k, held_[idx(k)]);
+    eWasDown_ = held_[idx(Key::E)];
+  }
+  std::string text(const char* name) {
+    eng::GameObject* o = e_.find(name);
+    auto* t = o ? o->getComponent<eng::Text>() : nullptr;
+    return t ? t->text() : "";
+  }
+  std::string shown(const char* box, const char* label) {
+    eng::Engine::FindCache cache;
+    eng::GameObject* b = e_.findPath(box, cache);
+    return b && b->activeInHierarchy() ? text(label) : "";
+  }
+  eng::GameObject* activeMarker() {
+    for (int n = 0; n <= 4; ++n) {
+      char name[4] = {'D', static_cast<char>('0' + n), 0, 0};
+      if (eng::GameObject* d = e_.find(name)) return d;
+    }
+    return nullptr;
+  }
+  float headingOf(eng::GameObject& o) {
+    const eng::Vec3 f = o.forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+  }
+  // Towards a marker by its direction from the nose, as the minimap shows it.
+  void steerTo(eng::GameObject* t) {
+    auto* v = e_.findObjectOfType<eng::VehicleController>();
+    if (!t || !v) return;
+    eng::Vec3 to = glm::inverse(v->gameObject().rotation()) * (t->position() - v->gameObject().position());
+    const float bearing = glm::degrees(std::atan2(to.x, to.z));
+    const float dead = glm::length(glm::vec2(to.x, to.z)) < 4 ? 20.0f : 3.0f;
+    const bool pivot = v->kind == eng::DriveKind::Tracked && std::abs(bearing) > 20;
+    if (!pivot) hold(Key::W);
+    if (bearing < -dead) hold(Key::A);
+    if (bearing > dead) hold(Key::D);
+  }
+  bool followWay(const std::string& way) {
+    if (has(way, "m forward")) return hold(Key::W), true;
+    if (has(way, "m back")) return hold(Key::S), true;
+    if (has(way, "turn left")) return hold(Key::A), true;
+    if (has(way, "turn right")) return hold(Key::D), true;
+    return false;
+  }
+  // Driving to the next stop: by the marker until the way label speaks, then as it says, but
+  // stopping short of it when this player stops short.
+  bool approach(eng::GameObject* crane, bool armOpen, const std::string& way) {
+    stopped_ = turned_ = false;
+    if (armOpen) return tapE(), true;  // it drives with the arm controls closed
+    if (way.empty()) return steerTo(activeMarker()), true;
+    if (stopOff_ < 0 && !waited_ && has(way, "m forward") && std::atoi(way.c_str()) <= -stopOff_) {
+      // Stopped short: a moment's look at the screen before going on as the label says.
+      if (waitFrames_++ < 1.0 / e_.time.unscaledDeltaTime()) return true;
+      waited_ = true;
+    }
+    return followWay(way);
+  }
+  // At the stop: first this player's own sloppiness (past the mark, off line), then the way
+  // label and the arm as the screen says.
+  bool work(eng::GameObject* crane, bool armOpen, const std::string& way, const std::string& hint) {
+    waited_ = false, waitFrames_ = 0;
+    if (crane && !stopped_) {
+      if (!armOpen && stopOff_ > 0) {
+        if (!overshootFrom_) overshootFrom_ = true, from_ = crane->position();
+        if (glm::length(crane->position() - from_) < stopOff_) return hold(Key::W), true;
+      }
+      stopped_ = true, overshootFrom_ = false, startHeading_ = headingOf(*crane);
+    }
+    if (crane && !turned_ && !armOpen) {
+      float turned = headingOf(*crane) - startHeading_;
+      turned = std::remainder(turned, 360.0f);
+      if (std::abs(turned) < std::abs(headingOff_)) return hold(headingOff_ > 0 ? Key::D : Key::A), true;
+      turned_ = true;
+    }
+    if (!armOpen) {
+      if (!way.empty()) return followWay(way);
+      return tapE(), true;
+    }
+    const std::string& say = hint.empty() ? way : hint;
+    if (has(say, "Close the arm controls") || has(say, "drive closer")) return tapE(), true;
+    if (has(say, "swing left")) return hold(Key::J), true;
+    if (has(say, "swing right")) return hold(Key::U), true;
+    if (has(say, "lower the boom")) return hold(Key::K), true;
+    if (has(say, "raise the boom")) return hold(Key::I), true;
+    if (has(say, "bucket left")) return hold(Key::L), true;
+    if (has(say, "bucket right")) return hold(Key::O), true;
+    // Nothing said: the bucket is where the work is and set for it; the rules count it now.
+    return say.empty();
+  }
+
+  eng::Engine& e_;
+  float stopOff_, headingOff_;
+  bool held_[eng::kKeyCount] = {};
+  bool eWasDown_ = false, stopped_ = false, turned_ = false, waited_ = false, overshootFrom_ = false;
+  int waitFrames_ = 0;
+  eng::Vec3 from_{0.0f};
+  float startHeading_ = 0;
+};
+
+struct Sloppy {
+  int level;
+  float stopOff;     // metres: below zero it stops short of the mark, above zero it runs past
+  float headingOff;  // degrees it turns off line at each stop
+  double fps;
+};
+
+class SloppyPlayerRun : public ::testing::TestWithParam<Sloppy> {};
+
+TEST_P(SloppyPlayerRun, StillWinsAndIsToldWhatToDoAtEveryStep) {
+  const Sloppy c = GetParam();
+  OwnFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  game::GameManager::resetForTests();
+  app::Options o;
+  o.headless = true;
+  o.dataDir = dir.path.string();
+  o.fps = c.fps;
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  game::GameManager::Instance().CurrentLevel = c.level;
+  e.loadScene(2);
+  s.step(1.0 / c.fps);
+  SloppyPlayer p(e, c.stopOff, c.headingOff);
+  const double dt = 1.0 / c.fps;
+  double untold = 0, longestUntold = 0;
+  std::string untoldAt;
+  bool won = false;
+  for (double t = 0; t < 300 && !won; t += dt) {
+    if (e.find("LevelComplete") || e.find("FinalComplete")) won = true;
+    if (e.find("LevelFailed") || won) break;
+    const bool told = p.act();
+    untold = told ? 0 : untold + dt;
+    if (untold > longestUntold) {
+      longestUntold = untold;
+      eng::GameObject* a = e.find("Alert");
+      untoldAt = a ? a->getComponent<eng::Text>()->text() : "";
+    }
+    s.step(dt);
+  }
+  EXPECT_TRUE(won) << "status " << game::GameManager::Instance().GameStatus.value_or("none");
+  // The rules take a moment to count a scoop or a tip; past that the screen must say more.
+  EXPECT_LT(longestUntold, 2.0) << "nothing to do for " << longestUntold << " s at \"" << untoldAt << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SloppyPlayerRun,
+                         ::testing::Values(Sloppy{1, -2, 20, 30}, Sloppy{1, 2, -20, 144}, Sloppy{1, -1, 0, 60},
+                                           Sloppy{2, 2, -20, 60}, Sloppy{2, -1, 20, 144}, Sloppy{3, -1, -20, 144},
+                                           Sloppy{3, 2, 20, 30}, Sloppy{4, 1, 20, 30}, Sloppy{4, -2, -20, 60},
+                                           Sloppy{5, -2, -20, 60}, Sloppy{5, 1, 20, 144}, Sloppy{6, 2, 20, 144},
+                                           Sloppy{6, -2, -20, 30}, Sloppy{7, -1, 20, 60}, Sloppy{7, 2, -20, 30},
+                                           Sloppy{8, 1, -20, 30}, Sloppy{8, -2, 20, 144}),
+                         [](const auto& p) {
+                           const Sloppy& c = p.param;
+                           auto m = [](float v) { return (v < 0 ? "minus" : "plus") + std::to_string(static_cast<int>(std::abs(v))); };
+                           return "level" + std::to_string(c.level) + "_stop" + m(c.stopOff) + "m_heading" + m(c.headingOff) + "_" +
+                                  std::to_string(static_cast<int>(c.fps)) + "fps";
+                         });
+
+}  // namespace
