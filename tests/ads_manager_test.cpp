@@ -10,6 +10,7 @@
 #include "device/headless.h"
 #include "game/services/AdsManager.h"
 #include "platform/engine.h"
+#include "temp_folder.h"
 
 using game::AdsManager;
 using Account = AdsManager::launchingAccountName;
@@ -285,6 +286,40 @@ TEST_F(AdsFixture, FirstManagerSurvivesAndDuplicatesGo) {
   EXPECT_EQ(AdsManager::adsManager, nullptr);
 }
 
+// Only the surviving manager asks where the device is, and a manager that goes while its
+// query waits on the position service stops the service.
+TEST_F(AdsFixture, OnlyTheSurvivorQueriesAndTheServiceStopsWithItsObject) {
+  struct Case {
+    const char* name;
+    std::function<void(eng::Engine&, eng::GameObject&)> end;
+  };
+  const Case cases[] = {
+      {"destroyed", [](eng::Engine& e, eng::GameObject& o) { e.destroy(o); }},
+      {"deactivated", [](eng::Engine&, eng::GameObject& o) { o.setActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdsManager::adsManager = nullptr;
+    services.locationStarts = services.locationStops = 0;
+    online(true);
+    services.locationEnabled = true;
+    services.location = dev::LocationStatus::Initializing;
+    AdsManager& first = make();
+    const eng::ObjectRef firstObject = first.gameObject().ref();
+    make({}, "Duplicate");
+    frames(1);
+    EXPECT_EQ(services.locationStarts, 1) << "the duplicate asked too";
+    EXPECT_EQ(services.locationStops, 0);
+    c.end(*engine, first.gameObject());
+    frames(1);
+    EXPECT_EQ(services.locationStops, 1);
+    frames(30 * 60);
+    EXPECT_TRUE(services.nativeCalls.empty());
+    EXPECT_TRUE(services.events.empty());
+    if (eng::GameObject* o = firstObject.get()) engine->destroyImmediate(*o);
+  }
+}
+
 // ---- publisher links ----------------------------------------------------------------------
 
 struct LinkCase {
@@ -448,6 +483,37 @@ TEST(RewardedEvent, ConcurrentSubscribersLoseNoUpdate) {
 }
 
 // ---- a whole headless run with --location ----------------------------------------------------
+
+// The shipped menus, online, in the US, the player going back to the main menu again and
+// again after the first query ended: one consent event and one country lookup a session,
+// and the position service is off at the end.
+TEST(ConsentRun, ReturnsToTheMainMenuRecordTheCountryOnce) {
+  testutil::TempFolder data("consent-returns");
+  app::Options o;
+  o.headless = true;
+  o.location = std::make_pair(40.71, -74.0);
+  o.dataDir = data.str();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  s.headless()->reachable = dev::Reachability::ViaLocalArea;
+  ASSERT_TRUE(s.start());
+  auto seconds = [&s](double t) {
+    for (int i = 0; i < static_cast<int>(t * 60); ++i) s.step(1.0 / 60);
+  };
+  seconds(3);
+  for (int round = 0; round < 3; ++round) {
+    s.engine().loadScene(1);
+    seconds(0.1);
+    s.engine().loadScene(0);
+    seconds(2);
+  }
+  int consent = 0;
+  for (const auto& ev : s.headless()->events)
+    if (ev.name.find("Country") != std::string::npos) ++consent;
+  EXPECT_EQ(consent, 1);
+  EXPECT_EQ(s.headless()->nativeCalls.size(), 1u);
+  EXPECT_EQ(s.headless()->locationStarts, s.headless()->locationStops);
+}
 
 TEST(ConsentRun, ConfiguredPositionOfflineStoresConsentOutsideTheRegion) {
   struct Case {

@@ -109,17 +109,30 @@ AdsManager::AdsManager()
 bool AdsManager::online() const { return engine().services.reachability() != dev::Reachability::NotReachable; }
 
 void AdsManager::awake() {
-  if (!adsManager) {
-    adsManager = this;
-    engine().markPersistent(gameObject());
-  } else {
-    engine().destroy(gameObject());  // removed at the end of the frame; the steps below still run
-  }
   engine().services.setSleepTimeout(dev::kNeverSleep);
+  if (adsManager) {
+    // A duplicate (the menu scene loaded again) goes at the end of the frame. It asks for
+    // no position: its query would die with it and leave the service on, and the next
+    // duplicate would find it running and record the country a second time.
+    engine().destroy(gameObject());
+    return;
+  }
+  adsManager = this;
+  engine().markPersistent(gameObject());
   callTermsAndCondition();
 }
 
+// The query's sequence ends with the object; the position service must not outlive it.
+void AdsManager::stopLocating() {
+  if (!locating_) return;
+  locating_ = false;
+  engine().services.locationStop();
+}
+
+void AdsManager::onDisable() { stopLocating(); }
+
 void AdsManager::onDestroy() {
+  stopLocating();
   if (adsManager == this) adsManager = nullptr;
 }
 
@@ -151,11 +164,13 @@ eng::Task AdsManager::GetLongLang(std::string GameObjectName) {
   dev::Services& s = engine().services;
   if (!s.locationEnabledByUser()) co_return;
   s.locationStart(10, 10);
+  locating_ = true;
   int maxWait = 20;
   while (s.locationStatus() == dev::LocationStatus::Initializing && maxWait > 0) {
     co_await eng::waitSeconds(1);
     --maxWait;
   }
+  locating_ = false;  // from here on the query ends as it always has
   if (maxWait < 1) {
     engine().log.debug("Timed out");
     CallTermsAndCondition("");

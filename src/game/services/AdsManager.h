@@ -86,6 +86,7 @@ class AdsManager : public eng::Component {
   void awake() override;
   void start() override;
   void onAppQuit() override;
+  void onDisable() override;
   void onDestroy() override;
 
   // Commands.
@@ -120,6 +121,8 @@ class AdsManager : public eng::Component {
   void onHideGameCommand(int isGameShown) { OnHideGame(isGameShown != 0); }
   void recordOne(std::string_view temp) { recordAnalyticsLogs(temp); }
   bool online() const;
+  void stopLocating();
+  bool locating_ = false;  // started the position service and waits on it
   // Picks the privacy page of the configured account; false when its table is too short.
   bool selectPrivacyLink();
 };
