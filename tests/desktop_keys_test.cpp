@@ -105,6 +105,7 @@ void shippedLevel(World& w, int n) {
   w.frame(2);
 }
 
+bool driveCanvasOn(World& w) { return w.e->find("DriveCanvas")->getComponent<eng::Canvas>()->enabled(); }
 game::keyboardControls& controls(World& w) { return *w.e->findObjectOfType<game::keyboardControls>(); }
 eng::Slider& slider(World& w, const char* name) { return *w.e->find(name)->getComponent<eng::Slider>(); }
 
@@ -141,12 +142,77 @@ TEST(DesktopKeys, DrivingKeysPressTheDrivingButtonsAndLetGoWhenHidden) {
   w.frame();
   EXPECT_TRUE(c.race);
   w.send("exacavatorControls");  // the arm panel takes the screen, hiding the driving buttons
-  w.e->input.setKey(Key::A, true);
   w.frame();
-  EXPECT_FALSE(c.left);
+  EXPECT_FALSE(driveCanvasOn(w));
   w.e->input.setKey(Key::W, false);  // a held button can still be let go
   w.frame();
   EXPECT_FALSE(c.race);
+}
+
+// A driving key with the arm panel open closes the panel, as its button would, and
+// drives at once; other keys leave it open.
+TEST(DesktopKeys, DrivingWithTheArmPanelOpenClosesIt) {
+  struct Case {
+    Key key;
+    bool closes;
+    bool game::keyboardControls::*flag;
+  };
+  const Case cases[] = {{Key::W, true, &game::keyboardControls::race},    {Key::Down, true, &game::keyboardControls::Reverse},
+                        {Key::A, true, &game::keyboardControls::left},    {Key::Right, true, &game::keyboardControls::right},
+                        {Key::Space, true, &game::keyboardControls::brake}, {Key::K, false, nullptr},
+                        {Key::V, false, nullptr}};
+  for (const Case& k : cases) {
+    ShippedWorld w;
+    shippedLevel(w, 1);
+    w.e->find("Exacavator")->getComponent<eng::Button>()->interactable = true;  // on the mark
+    w.send("exacavatorControls");
+    w.frame();
+    ASSERT_TRUE(w.lm().controlsActive());
+    w.e->input.setKey(k.key, true);
+    w.frame();
+    EXPECT_EQ(!w.lm().controlsActive(), k.closes) << eng::keyLabel(k.key);
+    EXPECT_EQ(driveCanvasOn(w), k.closes) << eng::keyLabel(k.key);
+    if (k.flag) {
+      EXPECT_TRUE(controls(w).*k.flag) << eng::keyLabel(k.key) << " drives at once";
+    }
+  }
+}
+
+// The result windows by keyboard: Enter presses the window's first choice (the next
+// level, or retry), Tab moves the choice round the window's buttons.
+TEST(DesktopKeys, ResultWindowsTakeTabAndEnter) {
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    int scene, level;
+  };
+  const Case cases[] = {
+      {"Enter: the next level", {Key::Enter}, 2, 2},
+      {"Tab shows the next level chosen, Enter takes it", {Key::Tab, Key::Enter}, 2, 2},
+      {"Tab round to the main menu", {Key::Tab, Key::Tab, Key::Enter}, 0, 1},
+      {"left Shift and Tab back to replay", {Key::Tab, Key::LeftShift, Key::Tab, Key::Enter}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    shippedLevel(w, 1);
+    w.send("levelChecking");
+    w.send("levelChecking");  // level 1 needs two steps: won
+    w.seconds(0.5);
+    ASSERT_TRUE(w.e->find("LevelComplete"));
+    for (Key k : c.keys) {
+      w.e->input.setKey(k, true);
+      w.frame();
+      if (k != Key::LeftShift) w.e->input.setKey(k, false);
+    }
+    w.e->input.setKey(Key::LeftShift, false);
+    w.frame(2);
+    EXPECT_EQ(w.e->activeSceneIndex(), c.scene);
+    EXPECT_EQ(w.gm().CurrentLevel, c.level);
+    if (c.scene == 2) {
+      EXPECT_FALSE(w.e->find("LevelComplete"));
+    }
+  }
 }
 
 TEST(DesktopKeys, ArmKeysMoveTheirSliderOnlyWhileThePanelIsOpen) {

@@ -434,3 +434,64 @@ TEST_F(MenuFlow, MenuScenesMeetTheContract) {
 }
 
 }  // namespace
+
+namespace {
+
+// Menus by keyboard: the first key shows the choice, arrows or Tab move it, Enter or
+// Space presses it, Escape backs out of the sound window. Each case starts at the menu.
+TEST_F(MenuFlow, MenusAreWorkedWithKeys) {
+  using K = eng::Key;
+  struct Case {
+    const char* what;
+    std::vector<K> keys;
+    int scene;
+    const char* focus;  // "" for none
+    const char* shown;  // an object that must be showing, or ""
+  };
+  const std::vector<K> toLevels = {K::Down, K::Enter};
+  auto then = [](std::vector<K> a, std::initializer_list<K> b) {
+    a.insert(a.end(), b);
+    return a;
+  };
+  const std::vector<K> toCarousel = then(toLevels, {K::Down, K::Down, K::Enter});
+  const Case cases[] = {
+      {"the first key shows the choice on PLAY", {K::Down}, 0, "PlayButton", ""},
+      {"down to QUIT", {K::Down, K::Down}, 0, "QuitButton", ""},
+      {"down again to the middle of the links", {K::Down, K::Down, K::Down}, 0, "PrivacyButton", ""},
+      {"along the links", {K::Down, K::Down, K::Down, K::Left}, 0, "RateButton", ""},
+      {"Tab in reading order", {K::Tab, K::Tab}, 0, "QuitButton", ""},
+      // The choice stays where it was, under the window, until the next key.
+      {"up to SOUND and Enter opens its window", {K::Down, K::Up, K::Enter}, 0, "SoundButton", "SoundDialog"},
+      {"the sound window's switch chosen first", {K::Down, K::Up, K::Enter, K::Down}, 0, "SoundOnButton", "SoundDialog"},
+      {"Escape closes the sound window", {K::Down, K::Up, K::Enter, K::Escape}, 0, "SoundButton", ""},
+      {"Enter on PLAY", toLevels, 1, "", "LevelPanel"},
+      {"Space on PLAY", {K::Down, K::Space}, 1, "", "LevelPanel"},
+      {"level select starts on level 1", then(toLevels, {K::Down}), 1, "Level1", ""},
+      {"locked levels are passed over", then(toLevels, {K::Down, K::Right}), 1, "VehicleButton", ""},
+      {"Enter on level 1 starts it", then(toLevels, {K::Down, K::Enter}), 1, "Level1", "LoadingScreen"},
+      {"the carousel starts on PLAY", then(toCarousel, {K::Right}), 1, "SelectButton", "VehiclePanel"},
+      {"the carousel's next arrow", then(toCarousel, {K::Right, K::Right}), 1, "NextButton", ""},
+      {"Enter on the next arrow shows the next machine", then(toCarousel, {K::Right, K::Right, K::Enter}), 1, "NextButton",
+       "ExcavatorOrange"},
+      {"Escape in the carousel goes back to the menu", then(toCarousel, {K::Escape}), 0, "", "PlayButton"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    frames(1);
+    for (K k : c.keys) {
+      e().input.setKey(k, true);
+      frames(1);
+      e().input.setKey(k, false);
+      frames(1);
+    }
+    EXPECT_EQ(e().activeSceneIndex(), c.scene);
+    eng::GameObject* f = e().ui->focused();
+    EXPECT_EQ(f ? f->name() : "", c.focus);
+    if (*c.shown) {
+      EXPECT_NE(e().find(c.shown), nullptr) << c.shown;
+    }
+  }
+}
+
+}  // namespace

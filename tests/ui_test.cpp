@@ -102,3 +102,85 @@ TEST_F(World, TheReferenceLayoutFitsEveryLandscapeShape) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A finger on a slider: the thumb is taken anywhere on it, even where it reaches past the
+// end of the track, and then follows the finger without jumping; a press elsewhere on the
+// track brings the thumb under the finger and drags from there.
+TEST_F(World, SliderThumbsAreTakenWhereverTheyShow) {
+  const std::string file = write("slider.json", R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}], "children": [
+      {"name": "S", "components": [{"type": "Rect", "size": [400, 100]}, {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100}]}]}]})");
+  ASSERT_TRUE(e.loadSceneFile(file));
+  e.ui->screenSize = {1280, 720};
+  eng::GameObject* o = e.find("S");
+  auto* s = o->getComponent<eng::Slider>();
+  // The track runs from x 440 to 840; the thumb is 100 square, centred on the value.
+  struct Case {
+    const char* what;
+    float start;  // value before the press
+    float downX, moveX;
+    float afterDown, afterMove;
+  };
+  const Case cases[] = {
+      {"thumb at the right end, taken past the track", 100, 880, 840, 100, 90},
+      {"thumb at the left end, taken past the track", 0, 400, 420, 0, 5},
+      {"thumb in the middle, taken off its centre", 50, 670, 710, 50, 60},
+      {"the track away from the thumb", 50, 480, 500, 10, 15},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    s->setValue(c.start);
+    EXPECT_EQ(e.ui->hit({c.downX, 360}), o) << c.what;
+    e.ui->pointer(id, {c.downX, 360}, 0);
+    run(1, 0.01);
+    EXPECT_NEAR(s->value(), c.afterDown, 0.01) << c.what;
+    e.ui->pointer(id, {c.moveX, 360}, 1);
+    e.ui->pointer(id, {c.moveX, 360}, 2);
+    run(1, 0.01);
+    EXPECT_NEAR(s->value(), c.afterMove, 0.01) << c.what;
+    ++id;
+  }
+  EXPECT_EQ(e.ui->hit({380, 360}), nullptr);  // past the thumb's reach
+}
+
+// Keyboard focus: reading order by rows, the nearest button in a direction, and only
+// buttons a pointer could press.
+TEST_F(World, FocusMovesBetweenButtonsAPointerCouldPress) {
+  const std::string file = write("focus.json", R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}], "children": [
+      {"name": "A", "position": [-300, 100, 0], "components": [{"type": "Rect", "size": [200, 100]}, {"type": "Button"}]},
+      {"name": "B", "position": [0, 110, 0], "components": [{"type": "Rect", "size": [200, 100]}, {"type": "Button"}]},
+      {"name": "C", "position": [300, 100, 0], "components": [{"type": "Rect", "size": [200, 100]}, {"type": "Button", "interactable": false}]},
+      {"name": "D", "position": [-280, -150, 0], "components": [{"type": "Rect", "size": [200, 100]}, {"type": "Button"}]},
+      {"name": "E", "position": [300, -150, 0], "components": [{"type": "Rect", "size": [200, 100]}, {"type": "Button"}]},
+      {"name": "Cover", "position": [300, -150, 0], "components": [{"type": "Rect", "size": [300, 200]}, {"type": "Image", "color": [0, 0, 0, 1]}]}]}]})");
+  ASSERT_TRUE(e.loadSceneFile(file));
+  e.ui->screenSize = {1280, 720};
+  std::vector<std::string> order;
+  for (eng::GameObject* o : e.ui->focusable()) order.push_back(o->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "D"}));  // C is locked, E covered
+
+  e.ui->setFocus(e.find("B"));
+  EXPECT_TRUE(e.ui->stepFocus(1));
+  EXPECT_EQ(e.ui->focused(), e.find("D"));
+  EXPECT_TRUE(e.ui->stepFocus(1));
+  EXPECT_EQ(e.ui->focused(), e.find("A"));  // round again
+  EXPECT_TRUE(e.ui->stepFocus(-1));
+  EXPECT_EQ(e.ui->focused(), e.find("D"));
+  EXPECT_TRUE(e.ui->moveFocus({0, -1}));  // up: A straight above, not B off to the side
+  EXPECT_EQ(e.ui->focused(), e.find("A"));
+  EXPECT_TRUE(e.ui->moveFocus({1, 0}));
+  EXPECT_EQ(e.ui->focused(), e.find("B"));
+  EXPECT_FALSE(e.ui->moveFocus({1, 0}));  // nothing pressable further right
+  EXPECT_EQ(e.ui->focused(), e.find("B"));
+  e.ui->pointer(0, {10, 10}, 0);  // a pointer drops the keyboard's choice
+  e.ui->pointer(0, {10, 10}, 2);
+  run(1, 0.01);
+  EXPECT_EQ(e.ui->focused(), nullptr);
+}
+
+}  // namespace
+}  // namespace enginetest

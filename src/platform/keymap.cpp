@@ -27,15 +27,23 @@ const std::vector<KeyBinding> kKeys = {
     {A::Camera, Key::V, kGameplayScene, "change camera"},
     {A::Help, Key::H, kGameplayScene, "help"},
     {A::Pause, Key::Escape, kGameplayScene, "pause; closes the pause or help window"},
-    // The gamepad's Start button arrives as Enter.
-    {A::Pause, Key::Enter, kGameplayScene, "pause; closes the pause or help window"},
     {A::SwingLeft, Key::J, kGameplayScene, "swing the arm left"},
     {A::SwingRight, Key::U, kGameplayScene, "swing the arm right"},
     {A::BoomDown, Key::K, kGameplayScene, "lower the boom"},
     {A::BoomUp, Key::I, kGameplayScene, "raise the boom"},
     {A::BucketScoop, Key::L, kGameplayScene, "scoop with the bucket"},
     {A::BucketTip, Key::O, kGameplayScene, "tip the bucket"},
-    {A::Back, Key::Escape, kSelectionScene, "back (level select, vehicles)"},
+    {A::Back, Key::Escape, kMenuScenes, "back (level select, vehicles, the sound window)"},
+    // Menus and windows by keyboard; in play the arrows and Space drive, so Tab and Enter
+    // are the keys there.
+    {A::FocusNext, Key::Tab, kMenuScenes | kGameplayScene, "choose the next button (with left Shift: the one before)"},
+    {A::FocusLeft, Key::Left, kMenuScenes, "choose the button to the left"},
+    {A::FocusRight, Key::Right, kMenuScenes, "choose the button to the right"},
+    {A::FocusUp, Key::Up, kMenuScenes, "choose the button above"},
+    {A::FocusDown, Key::Down, kMenuScenes, "choose the button below"},
+    // The gamepad's Start button arrives as Enter, its A button as Space.
+    {A::Press, Key::Enter, kMenuScenes | kGameplayScene, "press the chosen button; in play with none chosen, the window's first or pause"},
+    {A::Press, Key::Space, kMenuScenes, "press the chosen button"},
     {A::Fullscreen, Key::F11, kEveryScene, "fullscreen on / off"},
     // --dev-tools: in every scene, so on keys no scene uses.
     {A::FrameRate, Key::F1, kEveryScene, "frame-rate overlay on / off"},
@@ -50,6 +58,7 @@ struct Row {
   A a, b;  // b: the second half of "a / b", or None
   const char* touch;
   const char* pad;
+  A more[3] = {A::None, A::None, A::None};  // further actions, "a / b / c ..."
 };
 const Row kRows[] = {
     {"drive forward / reverse", A::DriveForward, A::DriveReverse, "GO / REV buttons", "right / left trigger, d-pad up / down"},
@@ -63,17 +72,22 @@ const Row kRows[] = {
     {"scoop / tip the bucket", A::BucketScoop, A::BucketTip, "Bucket slider", ""},
     {"change camera / help", A::Camera, A::Help, "buttons at the top right", ""},
     {"pause, and close the pause or help window", A::Pause, A::None, "pause button", "Start"},
+    {"choose a button in menus and windows (the arrows in menus only)", A::FocusNext, A::FocusLeft, "", "d-pad (menus)",
+     {A::FocusRight, A::FocusUp, A::FocusDown}},
+    {"press the chosen button (Space in menus only; in play with none chosen: the window's first, or pause)", A::Press, A::None,
+     "", "A (menus), Start"},
     {"settings (button or tilt steering)", A::None, A::None, "gear button", ""},
-    {"back (level select, vehicles)", A::Back, A::None, "BACK buttons", "B or Back"},
+    {"back (level select, vehicles, the sound window)", A::Back, A::None, "BACK buttons", "B or Back"},
     {"fullscreen", A::Fullscreen, A::None, "", ""},
 };
 
-std::string keys(A a, A b, int n) {
-  if (a == A::None) return "";
-  const Key ka = keyFor(a, n);
+std::string keys(const Row& r, int n) {
+  if (r.a == A::None) return "";
+  const Key ka = keyFor(r.a, n);
   if (ka == Key::None) return "";
   std::string s = keyLabel(ka);
-  if (b != A::None) {
+  for (A b : {r.b, r.more[0], r.more[1], r.more[2]}) {
+    if (b == A::None) continue;
     const Key kb = keyFor(b, n);
     if (kb == Key::None) return n == 0 ? s : "";
     s += " / " + keyLabel(kb);
@@ -104,6 +118,22 @@ bool actionDown(const Input& in, KeyAction action) {
   return false;
 }
 
+bool actionDown(const Input& in, KeyAction action, uint8_t scope) {
+  if (!in.anyKeyDown()) return false;
+  for (const KeyBinding& k : kKeys)
+    if (k.action == action && (k.scope & scope) && in.getKeyDown(k.key)) return true;
+  return false;
+}
+
+uint8_t keyScopeOf(int buildIndex) {
+  switch (buildIndex) {
+    case 0: return kMainMenuScene;
+    case 1: return kSelectionScene;
+    case 2: return kGameplayScene;
+  }
+  return 0;
+}
+
 bool actionUp(const Input& in, KeyAction action) {
   if (!in.anyKeyUp()) return false;
   bool up = false;
@@ -132,8 +162,8 @@ std::string keyLabel(Key k) {
 std::string keyTableMarkdown() {
   std::string out = "| | keyboard | mouse / touch | gamepad |\n|---|---|---|---|\n";
   for (const Row& r : kRows) {
-    std::string k = keys(r.a, r.b, 0);
-    if (const std::string alt = keys(r.a, r.b, 1); !alt.empty()) k += " or " + alt;
+    std::string k = keys(r, 0);
+    if (const std::string alt = keys(r, 1); !alt.empty()) k += " or " + alt;
     std::string row = std::string("| ") + r.what + " | " + k + " | " + r.touch + " | " + r.pad + " |\n";
     for (size_t at; (at = row.find("|  |")) != std::string::npos;) row.erase(at + 1, 1);  // empty cells as "| |"
     out += row;

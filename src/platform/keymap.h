@@ -17,12 +17,15 @@ enum class KeyAction : uint8_t {
   ArmPanel, Camera, Help, Pause,
   SwingLeft, SwingRight, BoomDown, BoomUp, BucketScoop, BucketTip,
   Back,
+  FocusNext, FocusLeft, FocusRight, FocusUp, FocusDown, Press,
   Fullscreen,
   FrameRate, Screenshot, FreezeTime, TimedShotsStart, TimedShotsStop,
 };
 
 // Where a binding acts.
-enum KeyScope : uint8_t { kGameplayScene = 1, kSelectionScene = 2, kEveryScene = 0xff };
+enum KeyScope : uint8_t { kGameplayScene = 1, kSelectionScene = 2, kMainMenuScene = 4, kMenuScenes = 6, kEveryScene = 0xff };
+// The scope of a build index: 0 the main menu, 1 selection, 2 gameplay.
+uint8_t keyScopeOf(int buildIndex);
 
 struct KeyBinding {
   KeyAction action;
@@ -39,6 +42,8 @@ Key keyFor(KeyAction action, int n = 0);
 bool actionHeld(const Input& in, KeyAction action);
 bool actionDown(const Input& in, KeyAction action);
 bool actionUp(const Input& in, KeyAction action);
+// Went down this frame on one of the action's keys that acts in `scope`.
+bool actionDown(const Input& in, KeyAction action, uint8_t scope);
 
 // The keyboard's stand-in for leaning the device: -1 left, 1 right, from the steering keys.
 float keyboardLean(const Input& in);

@@ -168,6 +168,19 @@ void Slider::describe(TypeBuilder<Slider>& b) {
 }
 EXC_COMPONENT(Slider)
 
+Rect2 sliderThumb(const Slider& s, const Rect2& track) {
+  const float range = s.maxValue - s.minValue;
+  const float t = range != 0 ? std::clamp((s.value() - s.minValue) / range, 0.0f, 1.0f) : 0.0f;
+  const float half = track.size().y * 0.5f;
+  const Vec2 c(track.min.x + track.size().x * t, track.center().y);
+  return {c - Vec2(half), c + Vec2(half)};
+}
+
+Rect2 sliderTouchRect(const Rect2& track) {
+  const float half = track.size().y * 0.5f;
+  return {track.min - Vec2(half, 0), track.max + Vec2(half, 0)};
+}
+
 // ---- layout and pointers ---------------------------------------------------------------------
 
 void Ui::visit(GameObject& o, const Rect2& parentRect, float scale, const std::function<void(const Visit&)>& fn) {
@@ -228,9 +241,13 @@ void Ui::forEachVisible(const std::function<void(const Visit&)>& fn) {
 GameObject* Ui::hit(Vec2 p) {
   GameObject* top = nullptr;
   forEachVisible([&](const Visit& v) {
+    auto* s = v.object->getComponent<Slider>();
+    if (s && s->enabled() && sliderTouchRect(v.rect).contains(p)) {
+      top = v.object;
+      return;
+    }
     if (!v.rect.contains(p)) return;
     if (auto* b = v.object->getComponent<Button>(); b && b->enabled()) top = v.object;
-    else if (auto* s = v.object->getComponent<Slider>(); s && s->enabled()) top = v.object;
     else if (auto* im = v.object->getComponent<Image>(); im && im->enabled() && im->color.a > 0.05f && top) {
       // An opaque panel drawn over a widget takes the pointer; the widget's own parts
       // (a button's icon, a slider's handle) do not.
@@ -267,9 +284,10 @@ Rect2 Ui::screenRect(GameObject& o) {
 
 void Ui::pointer(int id, Vec2 pos, int phase) { events_.push_back({id, pos, phase}); }
 
-static void dragSlider(Slider& s, const Rect2& r, Vec2 p) {
+// The value under the thumb's centre: `x` is where the pointer holds it.
+static void dragSlider(Slider& s, const Rect2& r, float x) {
   if (!s.interactable || r.size().x <= 0) return;
-  const float t = std::clamp((p.x - r.min.x) / r.size().x, 0.0f, 1.0f);
+  const float t = std::clamp((x - r.min.x) / r.size().x, 0.0f, 1.0f);
   s.setValue(s.minValue + t * (s.maxValue - s.minValue));
 }
 
@@ -277,17 +295,26 @@ void Ui::dispatchPointers() {
   if (events_.empty()) return;
   for (const PointerEvent& ev : events_) {
     if (ev.phase == 0) {
+      focus_ = ObjectRef();
       GameObject* w = hit(ev.pos);
       if (!w) continue;
       held_.push_back({ev.id, ObjectRef(w)});
       if (auto* b = w->getComponent<Button>()) b->pointerDown();
-      if (auto* s = w->getComponent<Slider>()) dragSlider(*s, screenRect(*w), ev.pos);
+      if (auto* s = w->getComponent<Slider>()) {
+        // A thumb taken anywhere keeps its value and follows the finger from there; a press
+        // elsewhere on the track brings the thumb under the finger.
+        const Rect2 r = screenRect(*w), thumb = sliderThumb(*s, r);
+        if (thumb.contains(ev.pos))
+          held_.back().grabDx = thumb.center().x - ev.pos.x;
+        else
+          dragSlider(*s, r, ev.pos.x);
+      }
     } else {
       for (size_t k = 0; k < held_.size(); ++k) {
         if (held_[k].id != ev.id) continue;
         GameObject* w = held_[k].widget.get();
         if (w) {
-          if (auto* s = w->getComponent<Slider>()) dragSlider(*s, screenRect(*w), ev.pos);
+          if (auto* s = w->getComponent<Slider>()) dragSlider(*s, screenRect(*w), ev.pos.x + held_[k].grabDx);
           if (ev.phase == 2)
             if (auto* b = w->getComponent<Button>()) b->pointerUp(screenRect(*w).contains(ev.pos));
         }
@@ -297,6 +324,68 @@ void Ui::dispatchPointers() {
     }
   }
   events_.clear();
+}
+
+// ---- keyboard focus ------------------------------------------------------------------------
+
+const std::vector<GameObject*>& Ui::focusable() {
+  focusable_.clear();
+  forEachVisible([this](const Visit& v) {
+    auto* b = v.object->getComponent<Button>();
+    if (b && b->enabled() && b->interactable) focusable_.push_back(v.object);
+  });
+  size_t n = 0;
+  for (GameObject* o : focusable_)
+    if (reachable(*o)) focusable_[n++] = o;
+  focusable_.resize(n);
+  // Rows first: centres closer in height than half the smaller button count as one row.
+  struct Key {
+    Vec2 c, size;
+  };
+  auto keyOf = [this](GameObject* o) {
+    const Rect2 r = screenRect(*o);
+    return Key{r.center(), r.size()};
+  };
+  for (size_t i = 1; i < focusable_.size(); ++i)
+    for (size_t j = i; j > 0; --j) {
+      const Key a = keyOf(focusable_[j - 1]), b = keyOf(focusable_[j]);
+      const bool sameRow = std::fabs(a.c.y - b.c.y) < 0.5f * std::min(a.size.y, b.size.y);
+      const bool before = sameRow ? b.c.x < a.c.x : b.c.y < a.c.y;
+      if (!before) break;
+      std::swap(focusable_[j - 1], focusable_[j]);
+    }
+  return focusable_;
+}
+
+bool Ui::moveFocus(Vec2 dir) {
+  GameObject* cur = focus_.get();
+  const auto& all = focusable();
+  if (!cur || std::find(all.begin(), all.end(), cur) == all.end()) return false;
+  const Vec2 from = screenRect(*cur).center();
+  GameObject* best = nullptr;
+  float bestScore = 0;
+  for (GameObject* o : all) {
+    if (o == cur) continue;
+    const Vec2 d = screenRect(*o).center() - from;
+    const float along = d.x * dir.x + d.y * dir.y;
+    if (along <= 0.5f) continue;
+    // Straight ahead wins over nearer but off to the side.
+    const float score = along + 2.0f * std::fabs(d.x * dir.y - d.y * dir.x);
+    if (!best || score < bestScore) best = o, bestScore = score;
+  }
+  if (!best) return false;
+  focus_ = ObjectRef(best);
+  return true;
+}
+
+bool Ui::stepFocus(int step) {
+  const auto& all = focusable();
+  if (all.empty()) return false;
+  const long n = static_cast<long>(all.size());
+  const auto at = std::find(all.begin(), all.end(), focus_.get());
+  const long i = at == all.end() ? (step > 0 ? -1 : 0) : at - all.begin();
+  focus_ = ObjectRef(all[static_cast<size_t>(((i + step) % n + n) % n)]);
+  return true;
 }
 
 bool Ui::click(GameObject& o) {

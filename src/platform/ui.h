@@ -115,6 +115,12 @@ class Slider : public Component {
   float value_ = 0;
 };
 
+// A slider's thumb: a square as tall as the track, centred on the value's place.
+Rect2 sliderThumb(const Slider& s, const Rect2& track);
+// Where a pointer takes a slider: its track, and its thumb wherever the value puts it
+// (at either end the thumb reaches half its width past the track).
+Rect2 sliderTouchRect(const Rect2& track);
+
 // Routes pointers (mouse, touches) to widgets, and lays widgets out for drawing.
 class Ui {
  public:
@@ -153,6 +159,18 @@ class Ui {
   bool reachable(GameObject& o);
   Rect2 screenRect(GameObject& o);
 
+  // Keyboard focus for menus and windows: one button a pointer could reach, drawn with
+  // a frame. A pointer press drops it.
+  GameObject* focused() const { return focus_.get(); }
+  void setFocus(GameObject* o) { focus_ = o ? ObjectRef(o) : ObjectRef(); }
+  // Buttons a pointer could press now, in reading order (rows top to bottom, then left to right).
+  const std::vector<GameObject*>& focusable();
+  // The focus moved to the nearest focusable button that way (screen axes, y down);
+  // false, and no move, when there is none.
+  bool moveFocus(Vec2 dir);
+  // The focus stepped through reading order, wrapping round.
+  bool stepFocus(int step);
+
  private:
   struct PointerEvent {
     int id;
@@ -162,6 +180,7 @@ class Ui {
   struct Held {
     int id;
     ObjectRef widget;
+    float grabDx = 0;  // thumb centre less the pointer, held while a slider is dragged
   };
   void visit(GameObject& o, const Rect2& parentRect, float scale, const std::function<void(const Visit&)>& fn);
   Engine& e_;
@@ -170,6 +189,8 @@ class Ui {
   std::vector<Held> held_;
   std::vector<std::pair<int, GameObject*>> canvases_;
   std::vector<Canvas*> canvasScratch_;  // kept, so laying out a frame allocates nothing
+  ObjectRef focus_;
+  std::vector<GameObject*> focusable_;
 };
 
 }  // namespace eng

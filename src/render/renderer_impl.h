@@ -135,6 +135,7 @@ struct Renderer::Impl {
   uint32_t shadowFrame = 0;
   eng::Mat4 shadowViewProj{1.0f};
   bool minimapShown = false;
+  eng::GameObject* focused = nullptr;  // the keyboard's choice, framed this frame
   bool minimapFresh = false;  // the minimap texture holds a recent view
   uint32_t minimapFrame = 0;
   eng::Mat4 minimapViewProj{1.0f};
@@ -147,6 +148,7 @@ struct Renderer::Impl {
   std::vector<eng::MinimapMarker*> markers;
   void visitWidget(const eng::Ui::Visit& v);
   void drawSlider(const eng::Slider& s, const eng::Rect2& r, float scale);
+  void drawFocus(const eng::Rect2& r, float scale);
   void drawMinimapWidget(const eng::Rect2& r, float scale);
 
   float random() {

@@ -108,15 +108,14 @@ void Renderer::Impl::layoutText(const eng::Text& t, const eng::Rect2& r, float s
 }
 
 void Renderer::Impl::drawSlider(const eng::Slider& s, const eng::Rect2& r, float scale) {
-  const float range = s.maxValue - s.minValue;
-  const float t = range != 0 ? std::clamp((s.value() - s.minValue) / range, 0.0f, 1.0f) : 0.0f;
   const float h = r.size().y;
   const float cy = r.center().y;
   const float th = std::clamp(h * 0.3f, 4.0f * scale, h);
-  const float knob = std::min(h, std::max(th * 2.2f, 12.0f * scale));
-  // The handle sits where the pointer that set the value was: dragging maps the whole width.
+  // Drawn a little inside the thumb a pointer takes, so all of what shows can be grabbed.
+  const eng::Rect2 thumb = eng::sliderThumb(s, r);
+  const float knob = thumb.size().y * 0.8f;
   const float x0 = r.min.x, x1 = r.max.x;
-  const float hx = x0 + (x1 - x0) * t;
+  const float hx = thumb.center().x;
   const bool on = s.interactable && s.enabled();
   quad(x0 - th * 0.5f, cy - th * 0.5f, x1 + th * 0.5f, cy + th * 0.5f, {0.1f, 0.1f, 0.12f, 0.55f}, th * 0.5f, kModeRect);
   const eng::Color fill = on ? eng::Color{1.0f, 0.68f, 0.12f, 1} : eng::Color{0.6f, 0.6f, 0.6f, 0.8f};
@@ -124,6 +123,17 @@ void Renderer::Impl::drawSlider(const eng::Slider& s, const eng::Rect2& r, float
   quad(hx - knob * 0.5f, cy - knob * 0.5f, hx + knob * 0.5f, cy + knob * 0.5f, {0.15f, 0.15f, 0.15f, 0.35f}, knob, kModeRect);
   const float inner = knob * 0.84f;
   quad(hx - inner * 0.5f, cy - inner * 0.5f, hx + inner * 0.5f, cy + inner * 0.5f, on ? eng::Color{1, 1, 1, 1} : eng::Color{0.8f, 0.8f, 0.8f, 1}, inner, kModeRect);
+}
+
+// The keyboard's choice: a bright frame just outside the button.
+void Renderer::Impl::drawFocus(const eng::Rect2& r, float scale) {
+  const float w = std::max(6.0f * scale, 2.0f), gap = std::max(4.0f * scale, 1.0f);
+  const float x0 = r.min.x - gap - w, y0 = r.min.y - gap - w, x1 = r.max.x + gap + w, y1 = r.max.y + gap + w;
+  const eng::Color c{1.0f, 0.85f, 0.2f, 1};
+  quad(x0, y0, x1, y0 + w, c, 0, kModeRect);
+  quad(x0, y1 - w, x1, y1, c, 0, kModeRect);
+  quad(x0, y0 + w, x0 + w, y1 - w, c, 0, kModeRect);
+  quad(x1 - w, y0 + w, x1, y1 - w, c, 0, kModeRect);
 }
 
 void Renderer::Impl::drawMinimapWidget(const eng::Rect2& r, float scale) {
@@ -180,6 +190,7 @@ void Renderer::Impl::visitWidget(const eng::Ui::Visit& v) {
     }
   }
   if (auto* s = o.getComponent<eng::Slider>(); s && s->enabled()) drawSlider(*s, r, v.scale);
+  if (&o == focused) drawFocus(r, v.scale);
   if (minimapHere) drawMinimapWidget(r, v.scale);
   if (auto* t = o.getComponent<eng::Text>(); t && t->enabled() && !t->text().empty()) layoutText(*t, r, v.scale);
 }
@@ -189,6 +200,7 @@ void Renderer::Impl::buildUi(eng::Engine& e, int w, int h) {
   uiRuns.clear();
   engine = &e;
   e.ui->screenSize = eng::Vec2(static_cast<float>(w), static_cast<float>(h));
+  focused = e.ui->focused();
   e.ui->forEachVisible([this](const eng::Ui::Visit& v) { visitWidget(v); });
   // Not while game time stands still: a pick's fade waits on game time, and over a
   // pause, help or settings window it would hide that window until play went on.
