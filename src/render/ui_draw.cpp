@@ -125,15 +125,19 @@ void Renderer::Impl::drawSlider(const eng::Slider& s, const eng::Rect2& r, float
   quad(hx - inner * 0.5f, cy - inner * 0.5f, hx + inner * 0.5f, cy + inner * 0.5f, on ? eng::Color{1, 1, 1, 1} : eng::Color{0.8f, 0.8f, 0.8f, 1}, inner, kModeRect);
 }
 
-// The keyboard's choice: a bright frame just outside the button.
+// The keyboard's choice: a white frame with a dark rim just outside the button, seen on
+// light and dark buttons alike.
 void Renderer::Impl::drawFocus(const eng::Rect2& r, float scale) {
   const float w = std::max(6.0f * scale, 2.0f), gap = std::max(4.0f * scale, 1.0f);
-  const float x0 = r.min.x - gap - w, y0 = r.min.y - gap - w, x1 = r.max.x + gap + w, y1 = r.max.y + gap + w;
-  const eng::Color c{1.0f, 0.85f, 0.2f, 1};
-  quad(x0, y0, x1, y0 + w, c, 0, kModeRect);
-  quad(x0, y1 - w, x1, y1, c, 0, kModeRect);
-  quad(x0, y0 + w, x0 + w, y1 - w, c, 0, kModeRect);
-  quad(x1 - w, y0 + w, x1, y1 - w, c, 0, kModeRect);
+  auto frame = [&](float out, float width, eng::Color c) {
+    const float x0 = r.min.x - out - width, y0 = r.min.y - out - width, x1 = r.max.x + out + width, y1 = r.max.y + out + width;
+    quad(x0, y0, x1, y0 + width, c, 0, kModeRect);
+    quad(x0, y1 - width, x1, y1, c, 0, kModeRect);
+    quad(x0, y0 + width, x0 + width, y1 - width, c, 0, kModeRect);
+    quad(x1 - width, y0 + width, x1, y1 - width, c, 0, kModeRect);
+  };
+  frame(gap + w, w * 0.5f, {0.06f, 0.08f, 0.1f, 0.9f});
+  frame(gap, w, {1, 1, 1, 1});
 }
 
 void Renderer::Impl::drawMinimapWidget(const eng::Rect2& r, float scale) {
