@@ -116,6 +116,10 @@ def add(a, b):
     return tuple(u + v for u, v in zip(a, b))
 
 
+# The pours and the delivery star run on real time (ParticleSystem.unscaledTime): a win's load
+# still falls and lands under the result window, which stops game time.
+
+
 def arm():
     e = math.radians(BOOM_ELEV)
     boom_tip = (0, BOOM_LEN * math.sin(e), BOOM_LEN * math.cos(e))
@@ -159,7 +163,7 @@ def arm():
             bricks_load,
         ] + teeth)]),
         obj("Pour", pos=(0, -0.2, 0.7), comps=[
-            {"type": "ParticleSystem", "burst": 20, "rate": 120, "duration": 1.1, "lifetime": 0.9, "speed": 1.2, "size": 0.36,
+            {"type": "ParticleSystem", "unscaledTime": True, "burst": 20, "rate": 120, "duration": 1.1, "lifetime": 0.9, "speed": 1.2, "size": 0.36,
              "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
     ])
     top = obj("TopMount", pos=stick_tip, rot=(0, 90, 0), children=[
@@ -282,10 +286,16 @@ def few_shadows(o):
 ARM_KEEP_OUT = obj("ArmSpace", comps=[{"type": "CameraKeepOut", "size": [2.0, 6.5, 7.0], "center": [0.55, 3.0, 4.5]}])
 
 
+# What the side view follows: behind and to the right of the boom, so the bucket, the stick
+# and whatever lies ahead read side by side instead of stacked. It hangs under the swing, so
+# the view turns as the arm swings.
+ARM_VIEW = obj("ArmView", pos=(0, -SWING_CENTRE[1], 3.5), rot=(0, -50, 0))
+
+
 def excavator(livery=LIVERIES[0]):
     middle, _ = arm()
     swing = obj("ArmMount", pos=SWING_CENTRE, children=[
-        obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle, ARM_KEEP_OUT])])])
+        obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle, ARM_KEEP_OUT, ARM_VIEW])])])
     return few_shadows(obj("Crane", tag="Player", comps=[
         dict(type="VehicleController", **EXCAVATOR_DRIVE),
         {"type": "Rigidbody", "mass": 20000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
@@ -301,9 +311,6 @@ def excavator(livery=LIVERIES[0]):
         # What the dig zones meet: the swing centre, from which the arm's reach is measured.
         obj("ReachProbe", pos=SWING_CENTRE,
             comps=[box_collider((PROBE_SIZE, PROBE_SIZE, PROBE_SIZE), layer="Reach", trigger=True, mask=["Zone"], shape="Sphere")]),
-        # What the arm camera follows: behind and to the right of the boom, so the bucket,
-        # the stick and whatever lies ahead read side by side instead of stacked.
-        obj("ArmView", pos=(0, 0, 3.5), rot=(0, -50, 0)),
         # The driving camera looks on from a little to the right so the boom reads as a
         # diagonal past the cab rather than a post standing up from it.
         obj("DriveView", pos=(0, 0, 2.0), rot=(0, -18, 0)),
@@ -392,7 +399,7 @@ def truck():
             obj("Stack%d" % i, pos=(-0.55 + 1.1 * (i % 2), 0.25 + 0.0 * (i // 2), -1.2 + 1.2 * (i // 2)), scale=(1.0, 0.5, 1.0),
                 comps=[mesh("box", "#b5462f", "brick")]) for i in range(6)]),
         obj("TailPour", pos=(0, 0.2, -0.3), comps=[
-            {"type": "ParticleSystem", "rate": 60, "duration": 1.5, "lifetime": 1.0, "speed": 1.5, "size": 0.3,
+            {"type": "ParticleSystem", "unscaledTime": True, "rate": 60, "duration": 1.5, "lifetime": 1.0, "speed": 1.5, "size": 0.3,
              "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
     ])
     return few_shadows(obj("Truck", tag="Player", comps=[
@@ -424,7 +431,7 @@ def truck():
             ram("BedRam", "~/Chassis/BedRamBase", "~/Chassis/BedPivot/BedRamEnd", 0.22, 0.7),
             bed,
             obj("FillPour", pos=(0, 3.4, -0.6), comps=[
-                {"type": "ParticleSystem", "burst": 25, "rate": 130, "duration": 1.2, "lifetime": 0.8, "speed": 1.0, "size": 0.42,
+                {"type": "ParticleSystem", "unscaledTime": True, "burst": 25, "rate": 130, "duration": 1.2, "lifetime": 0.8, "speed": 1.0, "size": 0.42,
                  "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
         ]),
         obj("LoadingArea", tag="TruckLoadingArea", pos=(0, 2.1, -1.1), comps=[
@@ -1174,7 +1181,7 @@ def rig():
         # The excavator's place on the site while the truck drives.
         {"name": "StandIn", "components": [{"type": "ParkedStandIn", "standIn": "~/StandIn/ParkedCrane"}],
          "children": [{"prefab": "excavator_parked"}]},
-        obj("star", pos=(0, 4, 0), comps=[{"type": "ParticleSystem", "burst": 40, "duration": 0.5, "lifetime": 1.2, "speed": 5,
+        obj("star", pos=(0, 4, 0), comps=[{"type": "ParticleSystem", "unscaledTime": True, "burst": 40, "duration": 0.5, "lifetime": 1.2, "speed": 5,
                                            "size": 0.3, "gravity": -3, "color": "#fff27a", "endColor": "#ff9a1f00"}]),
     ])
 

@@ -353,7 +353,8 @@ void FollowCamera::lateUpdate() {
   Vec3 back = forwardOf(t->rotation());
   back.y = 0;
   back = glm::dot(back, back) > 1e-6f ? glm::normalize(back) : Vec3(0, 0, 1);
-  Vec3 want = tp - back * distance + Vec3(0, height, 0);
+  // From above with north up, the view never turns with the target: it sits over it.
+  Vec3 want = northUp ? tp + Vec3(0, height, 0) : tp - back * distance + Vec3(0, height, 0);
   // A new target, or one that was teleported (a restart), is joined at once instead of chased.
   const float far = 3 * (distance + height);
   const bool jump = !(last_ == t->id()) || glm::dot(want - me.position(), want - me.position()) > far * far;
@@ -378,6 +379,10 @@ void FollowCamera::lateUpdate() {
   pos.y = std::max(pos.y, std::max(tp.y, groundY_) + groundClearance);
   pos = CameraKeepOut::clear(engine(), pos);
   me.setPosition(pos);
+  if (northUp) {
+    me.setRotation(glm::quatLookAtLH(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+    return;
+  }
   const Vec3 look = tp + Vec3(0, lookHeight, 0) - pos;
   if (glm::dot(look, look) > 1e-6f) me.setRotation(glm::quatLookAtLH(glm::normalize(look), Vec3(0, 1, 0)));
 }
@@ -388,7 +393,8 @@ void FollowCamera::describe(TypeBuilder<FollowCamera>& b) {
       .field("height", &FollowCamera::height)
       .field("lookHeight", &FollowCamera::lookHeight)
       .field("smoothing", &FollowCamera::smoothing)
-      .field("groundClearance", &FollowCamera::groundClearance);
+      .field("groundClearance", &FollowCamera::groundClearance)
+      .field("northUp", &FollowCamera::northUp);
 }
 EXC_COMPONENT(FollowCamera)
 

@@ -119,6 +119,7 @@ class FollowCamera : public Component {
   float distance = 11, height = 6, lookHeight = 1.5f;
   float smoothing = 4;     // 1/s
   float groundClearance = 0.5f;  // the camera never goes lower than this above the ground
+  bool northUp = false;  // straight above the target looking down, north (+z) at the top of the view
   GameObject* followed() const;  // what it follows now
   void lateUpdate() override;
   static void describe(TypeBuilder<FollowCamera>& b);

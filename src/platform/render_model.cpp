@@ -48,6 +48,7 @@ void ParticleSystem::play() {
   playing_ = true;
   ++plays;
   startedAt = gameObject().engine().time.time();
+  startedAtUnscaled = gameObject().engine().time.unscaledTime();
 }
 void ParticleSystem::stop() {
   playing_ = false;
@@ -67,7 +68,8 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& b) {
       .field("size", &ParticleSystem::size)
       .field("gravity", &ParticleSystem::gravity)
       .field("color", &ParticleSystem::color)
-      .field("endColor", &ParticleSystem::endColor);
+      .field("endColor", &ParticleSystem::endColor)
+      .field("unscaledTime", &ParticleSystem::unscaledTime);
 }
 EXC_COMPONENT(ParticleSystem)
 

@@ -79,6 +79,10 @@ class ParticleSystem : public Component {
   bool isPlaying() const { return playing_; }
   int plays = 0, stops = 0;
   double startedAt = 0;  // game time of the last play
+  // Runs on real time: a load's pour still falls and lands under a result window, which
+  // stops game time.
+  bool unscaledTime = false;
+  double startedAtUnscaled = 0;
   void awake() override;
   static void describe(TypeBuilder<ParticleSystem>& b);
 

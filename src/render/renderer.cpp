@@ -458,11 +458,14 @@ void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ran
 
 // ---- particles --------------------------------------------------------------------------------
 
-void Renderer::Impl::updateParticles(eng::Engine& e, float dt) {
+void Renderer::Impl::updateParticles(eng::Engine& e, float scaledDt) {
   for (auto& em : emitters) em.seen = false;
   e.findObjectsOfType<eng::ParticleSystem>(systems);
-  const double t = e.time.time();
   for (eng::ParticleSystem* ps : systems) {
+    const bool real = ps->unscaledTime;
+    const float dt = real ? e.time.unscaledDeltaTime() : scaledDt;
+    const double t = real ? e.time.unscaledTime() : e.time.time();
+    const double startedAt = real ? ps->startedAtUnscaled : ps->startedAt;
     Emitter* em = nullptr;
     for (auto& x : emitters)
       if (x.id == ps->id()) em = &x;
@@ -490,7 +493,7 @@ void Renderer::Impl::updateParticles(eng::Engine& e, float dt) {
       em->emitCarry = 0;
       if (ps->isPlaying()) emit(ps->burst);
     }
-    if (ps->isPlaying() && ps->enabled() && (ps->loop || t - ps->startedAt < ps->duration)) {
+    if (ps->isPlaying() && ps->enabled() && (ps->loop || t - startedAt < ps->duration)) {
       em->emitCarry += static_cast<double>(ps->rate) * dt;
       const int n = static_cast<int>(em->emitCarry);
       em->emitCarry -= n;

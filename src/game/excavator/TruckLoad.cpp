@@ -37,7 +37,12 @@ void TruckLoad::show(eng::GameObject* load, float amount) {
 
 void TruckLoad::update() {
   const GameManager& gm = GameManager::Instance();
-  const double now = engine().time.time();
+  // A won level stops game time under its result window; the load tips out all the same.
+  const eng::Time& time = engine().time;
+  const bool won = gm.GameStatus && !gm.lost();
+  const float dt = time.timeScale() == 0 && won ? time.unscaledDeltaTime() : time.deltaTime();
+  clock_ += dt;
+  const double now = clock_;
   // Components are only ever added after the others: the first stays the first while it lives.
   if (!controller_) controller_ = eng::Ref<truckController>(gameObject().getComponent<truckController>());
   truckController* tc = controller_.get();
@@ -63,7 +68,6 @@ void TruckLoad::update() {
     }
   }
   wasDropped_ = gm.donewithDroping;
-  const float dt = engine().time.deltaTime();
   if (eng::GameObject* load = shown_.get(); load && load->activeSelf() && fill_ < 1 && state_ == Bed::Down) {
     fill_ = std::min(1.0f, fill_ + dt / std::max(fillSeconds, 0.01f));
     show(load, fill_);

@@ -29,7 +29,8 @@ class TruckLoad : public eng::Component {
   bool wasDropped_ = false, wasDelivered_ = false;
   eng::ObjectRef shown_;
   float fill_ = 0;   // 0..1 of the load in the bed
-  double since_ = 0; // game time the bed state began
+  double since_ = 0; // clock_ when the bed state began
+  double clock_ = 0; // game time, and real time once a won level has stopped it
   Bed state_ = Bed::Down;
   eng::Vec3 sandScale_{1.0f}, bricksScale_{1.0f};
   float sandFoot_ = 0;

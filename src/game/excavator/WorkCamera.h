@@ -14,7 +14,8 @@ class WorkCamera : public eng::Component {
   eng::ObjectRef bucket;
   float back = 9, height = 7, side = 3.6f;  // metres from the swing centre; negative side is left
   float aimBelow = 0.3f;  // look this far below the work, so it sits above the arm panel
-  float reach = 5.8f;     // where the work lies ahead of the swing centre
+  float aimAside = 12;    // degrees the view turns right of the work, so it sits left of the panel
+  float reach = 5.8f;     // where the work lies ahead of the swing centre when no zone names it
   float smoothing = 5;    // 1/s
   float groundClearance = 0.8f;
 
@@ -25,6 +26,9 @@ class WorkCamera : public eng::Component {
 
  private:
   int switches() const;
+  // The target of the dig zone the level director has active, if any.
+  bool zoneTarget(eng::Vec3& at);
+  eng::Engine::FindCache zone_;
   eng::Ref<eng::Camera> camera_;
   eng::ObjectRef director_;
   bool engaged_ = false, dismissed_ = false;

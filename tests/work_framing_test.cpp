@@ -1,0 +1,181 @@
+// With the arm panel open, the arm view keeps the bucket and what it works on (the pile, the
+// drop area, the truck's bed) on screen and clear of the panel, at 16:9 and at a phone's shape,
+// all along the built-in player's run of every level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/autoplay.h"
+#include "app/session.h"
+#include "game/core/GameManager.h"
+#include "game/excavator/TruckLoad.h"
+#include "platform/physics.h"
+#include "platform/render_model.h"
+#include "platform/ui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OwnFolder {
+  fs::path path;
+  OwnFolder() {
+    std::string t = (fs::temp_directory_path() / "work-framing-XXXXXX").string();
+    if (mkdtemp(t.data())) path = t;
+  }
+  ~OwnFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// Where a world point lands on a screen of size `size` (y down), as the renderer projects it.
+bool onScreen(const eng::GameObject& cam, float fov, eng::Vec2 size, const eng::Vec3& p, eng::Vec2& at) {
+  const eng::Vec3 pos = cam.position();
+  const eng::Quat rot = cam.rotation();
+  const glm::mat4 view = glm::lookAtLH(pos, pos + eng::forwardOf(rot), eng::upOf(rot));
+  const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(fov), size.x / size.y, 0.3f, 600.0f);
+  const glm::vec4 c = proj * view * glm::vec4(p, 1);
+  if (c.w <= 0) return false;
+  at = {(c.x / c.w + 1) * 0.5f * size.x, (1 - c.y / c.w) * 0.5f * size.y};
+  return at.x >= 0 && at.x <= size.x && at.y >= 0 && at.y <= size.y;
+}
+
+TEST(WorkFraming, BucketAndTargetStayInViewBesideThePanel) {
+  for (int n = 1; n <= 8; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    OwnFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    game::GameManager::resetForTests();
+    app::Options o;
+    o.headless = true;
+    o.dataDir = dir.path.string();
+    app::Session s(o);
+    s.engine().log.quiet = true;
+    ASSERT_TRUE(s.start());
+    eng::Engine& e = s.engine();
+    app::Autoplayer a(s, {n});
+    int checked = 0;
+    for (int f = 0; f < 60 * 300 && !a.done(); ++f) {
+      a.beforeFrame();
+      if (!s.step(1.0 / 60)) break;
+      eng::GameObject* camObj = e.find("WorkCamera");
+      auto* cam = camObj ? camObj->getComponent<eng::Camera>() : nullptr;
+      if (!cam || !cam->enabled() || f % 15 || !game::GameManager::Instance().isEnableExacavatorControls) continue;
+      eng::GameObject* bucket = e.find("Bucket");
+      eng::GameObject* zone = nullptr;
+      for (int k = 0; k <= 4 && !zone; ++k) {
+        eng::GameObject* d = e.find("D" + std::to_string(k));
+        zone = d ? d->findChild("Zone") : nullptr;
+      }
+      eng::GameObject* panel = e.find("ArmPanel");
+      ASSERT_TRUE(bucket && zone && panel);
+      ++checked;
+      for (eng::Vec2 size : {eng::Vec2(1280, 720), eng::Vec2(844, 390)}) {
+        const eng::Vec2 was = e.ui->screenSize;
+        e.ui->screenSize = size;
+        const eng::Rect2 covered = e.ui->screenRect(*panel);
+        e.ui->screenSize = was;
+        for (auto [what, p] : {std::pair{"bucket", bucket->position()}, std::pair{"target", zone->position()}}) {
+          eng::Vec2 at(-1.0f);
+          SCOPED_TRACE(std::string(what) + " at " + std::to_string(static_cast<int>(size.x)) + "x" +
+                       std::to_string(static_cast<int>(size.y)) + ", frame " + std::to_string(f));
+          EXPECT_TRUE(onScreen(*camObj, cam->fieldOfView, size, p, at)) << at.x << ", " << at.y;
+          EXPECT_FALSE(covered.contains(at)) << at.x << ", " << at.y << " under the panel";
+        }
+      }
+    }
+    EXPECT_GT(checked, 0);
+    ASSERT_FALSE(a.outcomes().empty());
+    EXPECT_TRUE(a.outcomes()[0].won);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+float yawOf(const eng::Vec3& f) { return glm::degrees(std::atan2(f.x, f.z)); }
+
+TEST(Views, SideViewTurnsWithTheSwingAndTheTopViewKeepsNorthUp) {
+  OwnFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  game::GameManager::resetForTests();
+  app::Options o;
+  o.headless = true;
+  o.dataDir = dir.path.string();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  game::GameManager::Instance().CurrentLevel = 1;
+  e.loadScene(2);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) s.step(1.0 / 60);
+  };
+  frames(30);
+  ASSERT_TRUE(e.ui->click(*e.find("CameraButton")));  // the side view
+  frames(120);
+  eng::GameObject* side = e.find("ArmCamera");
+  ASSERT_NE(side, nullptr);
+  const float before = yawOf(side->forward());
+  e.find("SliderToolBase")->getComponent<eng::Slider>()->setValue(60);
+  frames(240);
+  const float turned = std::remainder(yawOf(side->forward()) - before, 360.0f);
+  EXPECT_NEAR(turned, 55, 15) << "the side view turns right with the swing";
+
+  ASSERT_TRUE(e.ui->click(*e.find("CameraButton")));  // the view from above
+  eng::GameObject* crane = e.find("Crane");
+  eng::GameObject* top = e.find("TopCamera");
+  ASSERT_TRUE(crane && top);
+  for (float heading : {0.0f, 90.0f, 200.0f}) {
+    SCOPED_TRACE("machine heading " + std::to_string(heading));
+    crane->getComponent<eng::Rigidbody>()->teleport(crane->position(), glm::angleAxis(glm::radians(heading), eng::Vec3(0, 1, 0)));
+    frames(90);
+    EXPECT_NEAR(top->forward().y, -1, 0.01f);
+    EXPECT_NEAR(top->up().z, 1, 0.01f) << "north at the top of the view";
+    EXPECT_NEAR(top->position().x, crane->position().x, 0.3f);
+    EXPECT_NEAR(top->position().z, crane->position().z, 0.3f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A won truck level stops game time under its result window; the bed still tips and the load
+// slides out, so the win is seen.
+TEST(WinSeen, TheBedTipsItsLoadOutUnderTheResultWindow) {
+  OwnFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  game::GameManager::resetForTests();
+  app::Options o;
+  o.headless = true;
+  o.dataDir = dir.path.string();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  app::Autoplayer a(s, {3});
+  for (int f = 0; f < 60 * 300 && !e.find("LevelComplete"); ++f) {
+    a.beforeFrame();
+    if (!s.step(1.0 / 60)) break;
+  }
+  ASSERT_NE(e.find("LevelComplete"), nullptr);
+  ASSERT_EQ(e.time.timeScale(), 0);
+  auto* load = e.find("Truck")->getComponent<game::TruckLoad>();
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->bedState(), game::TruckLoad::Bed::Raising);
+  bool emptied = false;
+  for (int f = 0; f < 60 * 5; ++f) {
+    s.step(1.0 / 60);
+    emptied = emptied || load->bedState() == game::TruckLoad::Bed::Emptying;
+  }
+  EXPECT_TRUE(emptied);
+  EXPECT_EQ(e.time.timeScale(), 0) << "the window still holds the level";
+}
+
+}  // namespace
