@@ -318,7 +318,7 @@ TEST_F(MenuFlow, TheChosenExcavatorIsTheOneInTheLevel) {
 // reloads the selection scene) and then a level from the list, or a restart; the carousel
 // opens on it again.
 TEST_F(MenuFlow, TheChosenLiveryOutlivesBackAndARestart) {
-  auto houseColour = [this](eng::GameObject* root, const char* path) {
+  auto houseColour = [](eng::GameObject* root, const char* path) {
     eng::GameObject* part = root ? root->findChild(path) : nullptr;
     EXPECT_NE(part, nullptr) << path;
     return part ? part->getComponent<eng::MeshRenderer>()->material.color : eng::Color{};
