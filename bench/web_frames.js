@@ -1,57 +1,131 @@
-// Time to the first frame and frames per second of the web build in headless
-// Chromium (software WebGL, so only ratios mean much): the main menu and level 8,
-// beside a floor measured in the same run, a bare WebGL2 page that only clears.
-// Run through scripts/web.sh --bench.
+// Frames of the web build as a phone sees them, in headless Chromium (software WebGL,
+// so only ratios mean much): the main menu and level 8 at 844x390 CSS px, device scale
+// 3, touch, with the CPU slowed 4x and not at all, beside a floor measured in the same
+// run (a bare WebGL2 page that only clears a canvas of the game's size) and, when
+// EXC_PREVIOUS_SITE names another build's site folder, that build.
+//
+// Per config: time to the first frame, frames per second, and the page's main-thread
+// time per frame (CDP's TaskDuration: what the page's own thread spent, the game's
+// wasm and the WebGL calls; the GPU process's rasterising is not in it). Rounds
+// alternate the configs so slow spells of a shared machine hit them alike.
+//   EXC_SITE=build-web/site EXC_PREVIOUS_SITE=old/site node bench/web_frames.js
+//   (or bash scripts/web.sh --bench); ROUNDS=2 SECONDS=5 RATES=4,1 SCENES=menu,level8
 'use strict';
-const {serve, launch, open} = require('../web/test/site.js');
+const os = require('node:os');
+const {execSync} = require('node:child_process');
+const {serve, launch} = require('../web/test/site.js');
 
-const SIZE = {width: 1280, height: 720};
-const SECONDS = 5;
+const PHONE = {viewport: {width: 844, height: 390}, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const SECONDS = Number(process.env.SECONDS || 5);
+const ROUNDS = Number(process.env.ROUNDS || 2);
+const RATES = (process.env.RATES || '4,1').split(',').map(Number);
+const SCENES = {menu: '', level8: '?level=8'};
+const WANTED = (process.env.SCENES || 'menu,level8').split(',');
 
-async function framesPerSecond(page) {
+// What the page's canvas gets: the same rule as page.js (device pixels, at most 2 per CSS
+// pixel and about 2.6 million), so the floor clears as many pixels as the game draws into.
+const BARE = `<!doctype html><body style="margin:0"><canvas id=c style="position:fixed;inset:0;width:100vw;height:100vh"></canvas><script>
+  const c = document.getElementById('c');
+  let ratio = Math.min(devicePixelRatio || 1, 2);
+  const px = innerWidth * innerHeight * ratio * ratio;
+  if (px > 2600000) ratio *= Math.sqrt(2600000 / px);
+  c.width = Math.round(innerWidth * ratio); c.height = Math.round(innerHeight * ratio);
+  const t0 = performance.now();
+  const gl = c.getContext('webgl2'); window.excavator = {frames: 0, firstFrameMs: null};
+  (function f() {
+    gl.clearColor(0.3, 0.4, 0.5, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+    if (++window.excavator.frames === 1) window.excavator.firstFrameMs = performance.now();
+    requestAnimationFrame(f);
+  })();
+</script>`;
+
+async function taskSeconds(cdp) {
+  const {metrics} = await cdp.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+// One page: loaded with the CPU already slowed, so the first frame is the phone's too.
+async function measure(browser, url, rate) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+  await cdp.send('Performance.enable');
+  if (url) await page.goto(url);
+  else await page.setContent(BARE);
+  await page.waitForFunction(() => window.excavator && window.excavator.frames > 1, null, {polling: 50, timeout: 120000});
+  const first = await page.evaluate(() => window.excavator.firstFrameMs);
+  // Settle past the first frames (programs built, level intro under way).
+  await new Promise((r) => setTimeout(r, 1500));
   const f0 = await page.evaluate(() => window.excavator.frames);
+  const c0 = await taskSeconds(cdp);
   const t0 = Date.now();
   await new Promise((r) => setTimeout(r, SECONDS * 1000));
   const f1 = await page.evaluate(() => window.excavator.frames);
-  return (f1 - f0) / ((Date.now() - t0) / 1000);
+  const c1 = await taskSeconds(cdp);
+  const seconds = (Date.now() - t0) / 1000;
+  const scale = await page.evaluate(() => (window.excavator.sceneScale ? window.excavator.sceneScale() : 1));
+  await context.close();
+  const frames = Math.max(f1 - f0, 1);
+  return {first, fps: (f1 - f0) / seconds, mainMs: ((c1 - c0) * 1000) / frames, scale};
 }
 
-async function game(browser, url, query) {
-  const context = await browser.newContext({viewport: SIZE});
-  const {page} = await open(context, url + query);
-  await page.waitForFunction(() => window.excavator && window.excavator.frames > 1, null, {polling: 10, timeout: 60000});
-  const first = await page.evaluate(() => window.excavator.firstFrameMs);
-  const fps = await framesPerSecond(page);
-  await context.close();
-  return {first, fps};
-}
-
-async function floor(browser) {
-  const context = await browser.newContext({viewport: SIZE});
-  const page = await context.newPage();
-  await page.setContent(`<canvas id=c style="position:fixed;inset:0;width:100vw;height:100vh"></canvas><script>
-    const c = document.getElementById('c'); c.width = innerWidth; c.height = innerHeight;
-    const gl = c.getContext('webgl2'); window.excavator = {frames: 0};
-    (function f() { gl.clearColor(0.3, 0.4, 0.5, 1); gl.clear(gl.COLOR_BUFFER_BIT); window.excavator.frames++; requestAnimationFrame(f); })();
-  </script>`);
-  const fps = await framesPerSecond(page);
-  await context.close();
-  return fps;
-}
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const load = () => `load ${os.loadavg().map((x) => x.toFixed(2)).join(' ')} on ${os.cpus().length} cores`;
 
 (async () => {
-  const {server, url} = await serve();
+  const builds = [['new', process.env.EXC_SITE]];
+  if (process.env.EXC_PREVIOUS_SITE) builds.push(['previous', process.env.EXC_PREVIOUS_SITE]);
+  const servers = [];
+  const urls = {};
+  for (const [name, dir] of builds) {
+    const s = await serve(undefined, false, dir);
+    servers.push(s.server);
+    urls[name] = s.url;
+  }
+  const configs = [];
+  for (const rate of RATES) {
+    configs.push({rate, name: 'bare', url: null});
+    for (const scene of WANTED) for (const [build] of builds) configs.push({rate, name: `${scene} ${build}`, url: urls[build] + SCENES[scene]});
+  }
+  const results = new Map(configs.map((c) => [c, []]));
   const browser = await launch();
+  console.log(`web frames at 844x390 CSS px, device scale 3; ${SECONDS} s a run, ${ROUNDS} rounds; ${load()}`);
   try {
-    const bare = await floor(browser);
-    const menu = await game(browser, url, '');
-    const level8 = await game(browser, url, '?level=8');
-    const line = (name, r) => console.log(`${name}: first frame after ${r.first.toFixed(0)} ms, ${r.fps.toFixed(1)} frames/s (${(r.fps / bare).toFixed(2)} of the floor)`);
-    console.log(`floor (WebGL2 clear only, ${SIZE.width}x${SIZE.height}): ${bare.toFixed(1)} frames/s`);
-    line('main menu', menu);
-    line('level 8', level8);
+    for (let round = 0; round < ROUNDS; ++round) {
+      for (const c of configs) results.get(c).push(await measure(browser, c.url, c.rate));
+      console.log(`round ${round + 1} done; ${load()}`);
+    }
   } finally {
     await browser.close();
-    server.close();
+    for (const s of servers) s.close();
   }
-})();
+  for (const rate of RATES) {
+    const of = (name) => {
+      const c = configs.find((x) => x.rate === rate && x.name === name);
+      const r = results.get(c);
+      return {first: median(r.map((x) => x.first)), fps: median(r.map((x) => x.fps)), mainMs: median(r.map((x) => x.mainMs)), scale: median(r.map((x) => x.scale))};
+    };
+    const bare = of('bare');
+    console.log(`\nCPU x${rate}: bare page ${bare.fps.toFixed(1)} frames/s, ${bare.mainMs.toFixed(2)} ms main thread a frame, first frame ${bare.first.toFixed(0)} ms`);
+    for (const scene of WANTED) {
+      for (const [build] of builds) {
+        const r = of(`${scene} ${build}`);
+        let line = `  ${scene.padEnd(6)} ${build.padEnd(8)} ${r.fps.toFixed(1).padStart(5)} frames/s (${(r.fps / bare.fps).toFixed(2)} of the bare page)` +
+          `  ${r.mainMs.toFixed(1).padStart(5)} ms main thread a frame  first frame ${r.first.toFixed(0)} ms  3D scale ${r.scale.toFixed(2)}`;
+        if (build === 'new' && builds.length > 1) {
+          const p = of(`${scene} previous`);
+          line += `\n  ${' '.repeat(6)} new/previous: frames/s ${(r.fps / p.fps).toFixed(2)}, main thread ${(r.mainMs / p.mainMs).toFixed(2)}, first frame ${(r.first / p.first).toFixed(2)}`;
+        }
+        console.log(line);
+      }
+    }
+  }
+  console.log(`\n${execSync('uptime').toString().trim()}`);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -12,6 +12,7 @@
 #include "platform/render_model.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include "platform/ui.h"
+#include "render/gl.h"
 #include "render/renderer.h"
 #include "render/window_glfw.h"
 
@@ -324,6 +325,43 @@ TEST_F(WindowTest, SmallerWorldStillFillsTheFrame) {
     const unsigned char* b = small.at(x, y);
     EXPECT_LT(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]), 90) << x << "," << y;
   }
+}
+
+// A lost context takes every GPU object with it (here: deleted behind the renderer's
+// back); once the renderer made its resources again the frozen frame looks as before:
+// world, textures, shadow, minimap and the UI's text.
+TEST_F(WindowTest, FrameLooksTheSameAfterTheGpuResourcesAreMadeAgain) {
+  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
+  run(3);
+  engine->setTimeScale(0);
+  const Shot before = run(3);
+  for (GLuint id = 1; id < 4096; ++id) {
+    glDeleteBuffers(1, &id), glDeleteTextures(1, &id), glDeleteVertexArrays(1, &id);
+    glDeleteFramebuffers(1, &id), glDeleteRenderbuffers(1, &id);
+    if (glIsProgram(id)) glDeleteProgram(id);
+    if (glIsShader(id)) glDeleteShader(id);
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const Shot gone = run(1);
+  std::string error;
+  ASSERT_TRUE(renderer_->recreateGpu(error)) << error;
+  const Shot after = run(3);
+  engine->setTimeScale(1);
+  auto differing = [&](const Shot& a, const Shot& b) {
+    int n = 0;
+    for (int y = 0; y < a.h; ++y)
+      for (int x = 0; x < a.w; ++x) {
+        const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) ++n;
+      }
+    return n;
+  };
+  ASSERT_GT(differing(before, gone), before.w * before.h / 4) << "deleting the objects did not break the frame";
+  EXPECT_LT(differing(before, after), before.w * before.h / 200);
+  std::string again;
+  EXPECT_FALSE(render::Renderer().recreateGpu(again)) << "a renderer never set up has nothing to make again";
+  EXPECT_FALSE(again.empty());
 }
 
 // F11: fullscreen and back; the frame and the UI layout follow the window's size.

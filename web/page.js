@@ -36,6 +36,7 @@
     },
     setting: function (key) { return started() ? Module.ccall('exc_web_setting', 'number', ['string'], [key]) : -1; },
     timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; },
+    sceneScale: function () { return started() ? Module._exc_web_scene_scale() : 1; },
     note: function () { return noteBox.style.display === 'block' ? noteBox.textContent : ''; }
   };
   function started() { return state.started && !state.stopped; }

@@ -72,6 +72,31 @@ bool Renderer::init(std::string& error) {
   return true;
 }
 
+bool Renderer::recreateGpu(std::string& error) {
+  Impl* d = d_.get();
+  if (d->atlasReady.valid()) {
+    error = "the renderer was never set up";
+    return false;
+  }
+  d->gl = Gpu{};
+  d->builtPrograms = d->failedPrograms = 0;
+  d->shadowFresh = d->minimapFresh = false;
+  // The atlas's and textures' pixels were given back once uploaded: made again, the same.
+  d->atlasReady = eng::startJob([d] {
+    Atlas fresh;
+    std::string e;
+    if (!fresh.build(e)) return e;
+    d->atlas = std::move(fresh);
+    return std::string();
+  });
+  d->texturesReady = eng::startJob([] { return buildTextureLevels(); });
+  const bool ok = d->initGl(error);
+  // A set-up that stopped early leaves no job writing into the renderer behind it.
+  if (d->atlasReady.valid()) d->atlasReady.wait();
+  if (d->texturesReady.valid()) d->texturesReady.wait();
+  return ok;
+}
+
 // Each program is built the first time a frame needs it: the first screen waits only for
 // its own, and one never needed (the minimap's on the menu) costs neither time nor the
 // driver's memory.

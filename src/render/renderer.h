@@ -28,6 +28,11 @@ class Renderer {
 
   // Needs a current OpenGL ES 3 context. Returns false with a message.
   bool init(std::string& error);
+  // After the GL context was lost and given back (a browser's WebGL context loss, a GPU
+  // reset): every name of the old context died with it, so they are forgotten, not
+  // deleted, and all GPU resources are made again in the current context (programs as
+  // frames need them, as at the start). Returns false with a message.
+  bool recreateGpu(std::string& error);
   // One frame into the bound framebuffer of `width` x `height` pixels.
   void draw(eng::Engine& e, int width, int height);
   // Draws the frame again offscreen at `factor` times the size and writes a PNG.

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "render/frame_scale.h"
 #include "web/web_services.h"
 
 extern "C" {
@@ -32,6 +34,9 @@ app::WindowRun* gRun = nullptr;
 bool gHaveMotion = false;
 dev::Acceleration gMotion;
 int gTargetRate = 0;
+int gEvery = 1;  // animation frames per game frame
+render::FrameScale gScale;
+double gLastFrameMs = 0;
 
 struct Touch {
   int id, phase;
@@ -50,7 +55,23 @@ void applyPageInput() {
   if (gHaveMotion) e->input.setAcceleration({gMotion.x, gMotion.y, gMotion.z});
 }
 
+// The world's scale follows the frames: late ones (a slow phone, a big screen) draw it
+// smaller under the full-size UI, early ones larger again. Never below about three
+// quarters of a pixel per CSS pixel, never above the canvas's own size.
+void followFrames(double startMs) {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  const int w = gRun->window.width();
+  const float perCss = cssW > 0 && w > 0 ? static_cast<float>(w / cssW) : 1.0f;
+  gScale.setLimits({std::clamp(0.75f / perCss, 0.35f, 1.0f), 1.0f});
+  const double now = emscripten_get_now();
+  const double interval = gLastFrameMs > 0 ? startMs - gLastFrameMs : 0;
+  gLastFrameMs = startMs;
+  gRun->renderer.sceneScale = gScale.frame(interval, now - startMs, 1000.0 / 60.0 * gEvery);
+}
+
 void frame(void*) {
+  const double startMs = emscripten_get_now();
   if (!gRun->frame()) {
     const int code = gRun->finish();
     emscripten_cancel_main_loop();
@@ -63,7 +84,9 @@ void frame(void*) {
     gTargetRate = rate;
     const int every = rate > 0 && rate < 60 ? (60 + rate / 2) / rate : 1;
     emscripten_set_main_loop_timing(EM_TIMING_RAF, every);
+    gEvery = every;
   }
+  followFrames(startMs);
   exc_web_frame_done(static_cast<int>(gRun->frames));
 }
 
@@ -229,6 +252,9 @@ EMSCRIPTEN_KEEPALIVE int exc_web_setting(const char* key) {
   eng::Engine* e = engine();
   return e ? e->settings.get(key, -1) : -1;
 }
+
+// The world's drawing scale now (1: the canvas's size).
+EMSCRIPTEN_KEEPALIVE double exc_web_scene_scale() { return gRun ? gRun->renderer.sceneScale : 1; }
 
 EMSCRIPTEN_KEEPALIVE double exc_web_time_scale() {
   eng::Engine* e = engine();

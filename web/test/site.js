@@ -8,10 +8,11 @@ const {handler} = require('../serve.js');
 const SITE = process.env.EXC_SITE;
 
 // `replaced` maps a file name to the text served instead (a stand-in for a newer build);
-// `stats` counts body bytes and lists requests; `shape` slows the link when given.
-function serve(shape, plain = false) {
+// `stats` counts body bytes and lists requests; `shape` slows the link when given;
+// `site` is the folder served (the built site unless told).
+function serve(shape, plain = false, site = SITE) {
   const replaced = new Map();
-  const fn = handler(SITE, {replaced, shape, plain});
+  const fn = handler(site, {replaced, shape, plain});
   return new Promise((resolve) => {
     const server = http.createServer(fn);
     server.listen(0, '127.0.0.1', () => resolve({server, replaced, stats: fn.stats, url: `http://127.0.0.1:${server.address().port}/`}));
