@@ -328,7 +328,8 @@ TEST_F(WindowTest, SmallerWorldStillFillsTheFrame) {
 }
 
 // A lost context takes every GPU object with it (here: deleted behind the renderer's
-// back); once the renderer made its resources again the frozen frame looks as before:
+// back; drawing with them now would read freed memory); once the renderer made its
+// resources again the frozen frame looks as before:
 // world, textures, shadow, minimap and the UI's text.
 TEST_F(WindowTest, FrameLooksTheSameAfterTheGpuResourcesAreMadeAgain) {
   ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_demo.json"));
@@ -343,7 +344,6 @@ TEST_F(WindowTest, FrameLooksTheSameAfterTheGpuResourcesAreMadeAgain) {
   }
   while (glGetError() != GL_NO_ERROR) {
   }
-  const Shot gone = run(1);
   std::string error;
   ASSERT_TRUE(renderer_->recreateGpu(error)) << error;
   const Shot after = run(3);
@@ -357,7 +357,6 @@ TEST_F(WindowTest, FrameLooksTheSameAfterTheGpuResourcesAreMadeAgain) {
       }
     return n;
   };
-  ASSERT_GT(differing(before, gone), before.w * before.h / 4) << "deleting the objects did not break the frame";
   EXPECT_LT(differing(before, after), before.w * before.h / 200);
   std::string again;
   EXPECT_FALSE(render::Renderer().recreateGpu(again)) << "a renderer never set up has nothing to make again";

@@ -14,8 +14,16 @@ set(EXC_STB_INCLUDE ${EXC_WEB_PREFIX}/include/stb)
 # The desktop's loop, jobs and device services; src/web/ has the browser's.
 set(EXC_EXCLUDE_SOURCES "/sound_system_alsa\\.cpp$|/gamepad_glfw\\.cpp$|/jobs_threads\\.cpp$|/run_window\\.cpp$|/desktop\\.cpp$")
 
-add_compile_options(-Os -fwasm-exceptions)
-add_link_options(-Os -fwasm-exceptions)
+# How the code is optimised (bench/web_frames.js compares builds); SIMD lets the
+# optimiser use wasm's 128-bit vectors (every browser with WebGL2 here has them).
+set(EXC_WEB_OPT -Os CACHE STRING "optimisation flag of the browser build")
+option(EXC_WEB_SIMD "wasm SIMD in the browser build" OFF)
+set(exc_web_flags ${EXC_WEB_OPT} -fwasm-exceptions)
+if(EXC_WEB_SIMD)
+  list(APPEND exc_web_flags -msimd128)
+endif()
+add_compile_options(${exc_web_flags})
+add_link_options(${exc_web_flags})
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${EXC_WEB_PREFIX}/include)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace render {
 
 namespace {
 constexpr int kShotVoices = 8;
+// Nothing sent yet: unequal to any value, so the first frame sends everything.
+constexpr float kUnsent = std::numeric_limits<float>::quiet_NaN();
 
 }  // namespace
 
@@ -43,6 +46,9 @@ struct Audio::Impl {
     bool seen = false;
     std::string clip;
     ALuint buffer = 0;
+    // What the source was last told: each change costs the browser's OpenAL a
+    // rescheduling of its queue, so only changes are sent.
+    float sent[7] = {kUnsent, kUnsent, kUnsent, kUnsent, kUnsent, kUnsent, kUnsent};  // gain, pitch, looping, relative, position
   };
   std::vector<Voice> voices;
   ALuint shotSources[kShotVoices] = {};
@@ -82,6 +88,7 @@ struct Audio::Impl {
   }
   uint32_t presses = 0;
   bool pressesSeen = false;
+  float listenerSent[10] = {kUnsent, kUnsent, kUnsent, kUnsent, kUnsent, kUnsent, kUnsent, kUnsent, kUnsent, kUnsent};  // gain, position, orientation
   bool loopback = false;
   void* renderSamples = nullptr;  // alcRenderSamplesSOFT of a loopback device
   bool startContext(const ALCint* attributes);
@@ -169,7 +176,8 @@ void Audio::update(eng::Engine& e) {
   if (!d.buffersReady()) return;
 
   // The sound setting: everything goes through the listener.
-  alListenerf(AL_GAIN, e.soundOn ? 1.0f : 0.0f);
+  const float gain = e.soundOn ? 1.0f : 0.0f;
+  if (gain != d.listenerSent[0]) alListenerf(AL_GAIN, gain), d.listenerSent[0] = gain;
   // A click for every button press since the last frame (one is enough for several).
   if (e.ui) {
     const uint32_t p = e.ui->presses();
@@ -182,9 +190,11 @@ void Audio::update(eng::Engine& e) {
     const eng::Vec3 p = cam->gameObject().position();
     const eng::Quat q = cam->gameObject().rotation();
     const eng::Vec3 f = eng::forwardOf(q), u = eng::upOf(q);
-    alListener3f(AL_POSITION, p.x, p.y, -p.z);
+    const ALfloat pos[3] = {p.x, p.y, -p.z};
     const ALfloat ori[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
-    alListenerfv(AL_ORIENTATION, ori);
+    float* sent = d.listenerSent + 1;
+    if (!std::equal(pos, pos + 3, sent)) alListenerfv(AL_POSITION, pos), std::copy(pos, pos + 3, sent);
+    if (!std::equal(ori, ori + 6, sent + 3)) alListenerfv(AL_ORIENTATION, ori), std::copy(ori, ori + 6, sent + 3);
   }
 
   for (auto& v : d.voices) v.seen = false;
@@ -210,19 +220,19 @@ void Audio::update(eng::Engine& e) {
       if (v->buffer) alSourcei(v->source, AL_BUFFER, static_cast<ALint>(v->buffer));
       v->started = false;
     }
-    const float pitch = std::clamp(s->pitch, 0.1f, 4.0f);
-    alSourcef(v->source, AL_GAIN, std::clamp(s->volume, 0.0f, 1.0f));
-    alSourcef(v->source, AL_PITCH, pitch);
-    alSourcei(v->source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
-    if (s->spatial) {
-      const eng::Vec3 p = s->gameObject().position();
-      alSourcei(v->source, AL_SOURCE_RELATIVE, AL_FALSE);
+    const eng::Vec3 p = s->spatial ? s->gameObject().position() : eng::Vec3(0.0f);
+    const float now[7] = {std::clamp(s->volume, 0.0f, 1.0f), std::clamp(s->pitch, 0.1f, 4.0f), s->loop ? 1.0f : 0.0f,
+                          s->spatial ? 0.0f : 1.0f, p.x, p.y, -p.z};
+    float* sent = v->sent;
+    if (now[0] != sent[0]) alSourcef(v->source, AL_GAIN, now[0]);
+    if (now[1] != sent[1]) alSourcef(v->source, AL_PITCH, now[1]);
+    if (now[2] != sent[2]) alSourcei(v->source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+    if (now[3] != sent[3]) {
+      alSourcei(v->source, AL_SOURCE_RELATIVE, s->spatial ? AL_FALSE : AL_TRUE);
       alSourcef(v->source, AL_REFERENCE_DISTANCE, 8.0f);  // full volume within a vehicle length or two
-      alSource3f(v->source, AL_POSITION, p.x, p.y, -p.z);
-    } else {
-      alSourcei(v->source, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSource3f(v->source, AL_POSITION, 0, 0, 0);
     }
+    if (!std::equal(now + 4, now + 7, sent + 4)) alSource3f(v->source, AL_POSITION, now[4], now[5], now[6]);
+    std::copy(now, now + 7, sent);
     const bool want = s->enabled() && s->isPlaying() && v->buffer;
     if (s->plays != v->plays) {  // play() again: from the start
       v->plays = s->plays;

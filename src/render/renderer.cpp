@@ -124,6 +124,10 @@ bool Renderer::Impl::ready(unsigned programs) {
         m.viewProj = loc("uViewProj"), m.lightVP = loc("uLightVP"), m.tex = loc("uTex"), m.shadow = loc("uShadow");
         m.sunDir = loc("uSunDir"), m.sunColor = loc("uSunColor"), m.ambient = loc("uAmbient"), m.groundAmbient = loc("uGroundAmbient");
         m.fogColor = loc("uFogColor"), m.fog = loc("uFog"), m.camPos = loc("uCamPos");
+        // The samplers' units never change: set once, not each frame.
+        glUseProgram(m.id);
+        glUniform1i(m.tex, 0);
+        glUniform1i(m.shadow, 1);
       }
       return true;
     });
@@ -165,22 +169,19 @@ bool Renderer::Impl::ready(unsigned programs) {
 
 bool Renderer::Impl::initGl(std::string& error) {
   auto& g = gl;
-  // Meshes: built once, one VAO each. Each pass has its own instance buffer; a draw binds
-  // the one its pass filled and points the instance attributes into it.
+  // Meshes: built once. Each pass has its own instance buffer; a draw's vertex array
+  // (see Gpu::meshVao) points the instance attributes into it.
   glGenBuffers(Gpu::kPasses, g.instanceVbo);
+  for (int pass = 0; pass < Gpu::kPasses; ++pass) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo[pass]);
+    glBufferData(GL_ARRAY_BUFFER, 64 * sizeof(MeshInstance), nullptr, GL_DYNAMIC_DRAW);
+    g.instanceCapacity[pass] = 64 * sizeof(MeshInstance);
+  }
   for (int i = 0; i < kPrimitiveCount; ++i) {
     const MeshData m = buildPrimitive(static_cast<Primitive>(i));
-    glGenVertexArrays(1, &g.meshVao[i]);
-    glBindVertexArray(g.meshVao[i]);
     glGenBuffers(1, &g.meshVbo[i]);
     glBindBuffer(GL_ARRAY_BUFFER, g.meshVbo[i]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
     glGenBuffers(1, &g.meshIbo[i]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.meshIbo[i]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint16_t)), m.indices.data(), GL_STATIC_DRAW);
@@ -188,12 +189,27 @@ bool Renderer::Impl::initGl(std::string& error) {
     float r2 = 0;
     for (const MeshVertex& p : m.vertices) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
     g.meshRadius[i] = std::sqrt(r2);
-    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo[0]);
-    for (GLuint k = 3; k < 10; ++k) {
-      glEnableVertexAttribArray(k);
-      glVertexAttribDivisor(k, 1);
+    for (int pass = 0; pass < Gpu::kPasses; ++pass) {
+      glGenVertexArrays(Gpu::kParts, g.meshVao[pass][i]);
+      for (int part = 0; part < Gpu::kParts; ++part) {
+        glBindVertexArray(g.meshVao[pass][i][part]);
+        glBindBuffer(GL_ARRAY_BUFFER, g.meshVbo[i]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.meshIbo[i]);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo[pass]);
+        for (GLuint k = 3; k < 10; ++k) {
+          glEnableVertexAttribArray(k);
+          glVertexAttribDivisor(k, 1);
+        }
+        setInstanceAttribs(0);
+        g.meshVaoBase[pass][i][part] = 0;
+      }
     }
-    setInstanceAttribs(0);
   }
   glBindVertexArray(0);
 
@@ -453,12 +469,19 @@ void Renderer::Impl::uploadVisible(Pass pass, const Mat4& viewProj, bool casters
 
 // Shadow pass (no programs given): the casters with the bound program. Otherwise each
 // primitive's untextured and textured instances with their programs.
-void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st) {
+void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ranges, int firstPart, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st) {
   GLuint current = 0;
-  auto draw = [&](int mesh, GLint first, GLsizei n, const MeshProgram* prog) {
+  auto draw = [&](int mesh, int part, GLint first, GLsizei n, const MeshProgram* prog) {
     if (n <= 0) return;
     if (prog && prog->id != current) glUseProgram(prog->id), current = prog->id;
-    setInstanceAttribs(static_cast<GLintptr>(first) * static_cast<GLintptr>(sizeof(MeshInstance)));
+    glBindVertexArray(gl.meshVao[batch.pass][mesh][part]);
+    const GLintptr base = static_cast<GLintptr>(first) * static_cast<GLintptr>(sizeof(MeshInstance));
+    GLintptr& pointed = gl.meshVaoBase[batch.pass][mesh][part];
+    if (pointed != base) {
+      glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo[batch.pass]);
+      setInstanceAttribs(base);
+      pointed = base;
+    }
     glDrawElementsInstanced(GL_TRIANGLES, gl.meshIndexCount[mesh], GL_UNSIGNED_SHORT, nullptr, n);
     ++st.drawCalls;
   };
@@ -469,15 +492,13 @@ void Renderer::Impl::drawInstances(const std::array<Range, kPrimitiveCount>& ran
     const int i = static_cast<int>(p);
     const Range& r = ranges[i];
     if ((castersOnly ? r.casters : r.count) <= 0) continue;
-    glBindVertexArray(gl.meshVao[i]);
-    glBindBuffer(GL_ARRAY_BUFFER, gl.instanceVbo[batch.pass]);
     if (castersOnly) {
-      draw(i, r.first, r.casters, nullptr);
+      draw(i, firstPart, r.first, r.casters, nullptr);
       continue;
     }
-    draw(i, r.first, r.untexturedLead, untextured);
-    draw(i, r.first + r.untexturedLead, r.count - r.untexturedLead - r.untexturedTail, textured);
-    draw(i, r.first + r.count - r.untexturedTail, r.untexturedTail, untextured);
+    draw(i, firstPart, r.first, r.untexturedLead, untextured);
+    draw(i, firstPart + 1, r.first + r.untexturedLead, r.count - r.untexturedLead - r.untexturedTail, textured);
+    draw(i, firstPart + 2, r.first + r.count - r.untexturedTail, r.untexturedTail, untextured);
   }
 }
 
@@ -589,7 +610,8 @@ void Renderer::Impl::drawParticles(const Mat4& viewProj, const Vec3& right, cons
   glDisable(GL_BLEND);
 }
 
-// An offscreen target for the world when it is drawn smaller than the frame.
+// An offscreen target for the world when it is drawn smaller than the frame: made at
+// the frame's size, so only a new frame size makes it again.
 bool Renderer::Impl::sceneTarget(int w, int h) {
   if (gl.sceneFbo && gl.sceneW == w && gl.sceneH == h) return true;
   if (!gl.sceneFbo) {
@@ -649,8 +671,6 @@ void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& 
   glUniform3f(m.fog, env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f);
   glUniform3fv(m.camPos, 1, glm::value_ptr(camPos));
   glUniformMatrix4fv(m.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
-  glUniform1i(m.tex, 0);
-  glUniform1i(m.shadow, 1);
 }
 
 // The lowest row of the sky's screen grid (rows count up from the bottom) whose corners
@@ -751,7 +771,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glDisable(GL_CULL_FACE);
-    drawInstances(batch.opaque, true, nullptr, nullptr, st);
+    drawInstances(batch.opaque, 0, true, nullptr, nullptr, st);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, mainTarget);
@@ -770,7 +790,11 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   } else {
     glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
   }
+  // Only the part the view covers (the world may be drawn into a corner of a larger target).
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, w, h);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   // Opaque meshes, then the see-through ones.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -784,7 +808,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
   glActiveTexture(GL_TEXTURE0);
   uploadVisible(kViewPass, v.viewProj, false);
-  drawInstances(batch.opaque, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
+  drawInstances(batch.opaque, 0, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
   if (sky && ready(kSkyProgram)) {
     // After the opaque meshes, so only the uncovered pixels are shaded.
     glDisable(GL_CULL_FACE);
@@ -830,7 +854,7 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  drawInstances(batch.transparent, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
+  drawInstances(batch.transparent, 3, false, &gl.mesh[0][sh], &gl.mesh[1][sh], st);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -886,10 +910,10 @@ void Renderer::Impl::drawMinimap(eng::Engine& e, FrameStats& st) {
   glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, gl.textures);
-  drawInstances(batch.opaque, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
+  drawInstances(batch.opaque, 0, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  drawInstances(batch.transparent, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
+  drawInstances(batch.transparent, 3, false, &gl.mesh[0][1], &gl.mesh[1][1], st);
   glDisable(GL_BLEND);
 }
 
@@ -908,7 +932,10 @@ void Renderer::draw(eng::Engine& e, int width, int height) {
   const int sh = std::max(1, static_cast<int>(static_cast<float>(height) * scale + 0.5f));
   const GLuint finalTarget = d_->mainTarget;
   const bool scaled = sw != width || sh != height;
-  if (scaled && d_->sceneTarget(sw, sh)) d_->mainTarget = d_->gl.sceneFbo;
+  // The target is the frame's size and the world takes its lower left corner: a new
+  // scale each few frames then costs no new storage (nor the driver's round trip that
+  // checks it).
+  if (scaled && d_->sceneTarget(width, height)) d_->mainTarget = d_->gl.sceneFbo;
   d_->drawScene(e, d_->mainTarget == finalTarget ? width : sw, d_->mainTarget == finalTarget ? height : sh, stats);
   if (d_->mainTarget != finalTarget) {
     // The world at the smaller size, stretched over the frame; the UI stays sharp.

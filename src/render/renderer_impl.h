@@ -58,13 +58,20 @@ struct MeshProgram {
 };
 
 struct Gpu {
-  GLuint meshVao[kPrimitiveCount] = {}, meshVbo[kPrimitiveCount] = {}, meshIbo[kPrimitiveCount] = {};
+  GLuint meshVbo[kPrimitiveCount] = {}, meshIbo[kPrimitiveCount] = {};
   GLsizei meshIndexCount[kPrimitiveCount] = {};
   // One instance buffer per pass (shadow, view, minimap): each is filled just before its
   // pass with what that pass can see, while the driver holds no draw that reads it.
   static constexpr int kPasses = 3;
   GLuint instanceVbo[kPasses] = {};
   size_t instanceCapacity[kPasses] = {};
+  // A vertex array for each pass, primitive and part of a draw (untextured lead,
+  // textured, untextured tail; the see-through ones after): each keeps its instance
+  // attributes pointing where its range began last time, so a scene that keeps its
+  // counts points nothing anew (WebGL charges every call to the page's thread).
+  static constexpr int kParts = 6;
+  GLuint meshVao[kPasses][kPrimitiveCount][kParts] = {};
+  GLintptr meshVaoBase[kPasses][kPrimitiveCount][kParts] = {};
   float meshRadius[kPrimitiveCount] = {};  // of each primitive about its origin
   MeshProgram mesh[2][2];  // [textured][shadowed]
   GLuint shadowProg = 0, skyProg = 0, sunProg = 0, particleProg = 0;
@@ -172,7 +179,7 @@ struct Renderer::Impl {
   void signScene();
   // Fills `batch` with the instances inside viewProj's frustum, for one pass.
   void uploadVisible(Pass pass, const eng::Mat4& viewProj, bool castersOnly);
-  void drawInstances(const std::array<Range, kPrimitiveCount>& ranges, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st);
+  void drawInstances(const std::array<Range, kPrimitiveCount>& ranges, int firstPart, bool castersOnly, const MeshProgram* untextured, const MeshProgram* textured, FrameStats& st);
   void updateParticles(eng::Engine& e, float dt);
   void drawParticles(const eng::Mat4& viewProj, const eng::Vec3& right, const eng::Vec3& up, FrameStats& st);
   void drawMinimap(eng::Engine& e, FrameStats& st);

@@ -56,14 +56,9 @@ void applyPageInput() {
 }
 
 // The world's scale follows the frames: late ones (a slow phone, a big screen) draw it
-// smaller under the full-size UI, early ones larger again. Never below about three
-// quarters of a pixel per CSS pixel, never above the canvas's own size.
+// smaller under the full-size UI, early ones larger again, between the floor the
+// canvas's size sets (exc_web_resize) and the canvas's own size.
 void followFrames(double startMs) {
-  double cssW = 0, cssH = 0;
-  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-  const int w = gRun->window.width();
-  const float perCss = cssW > 0 && w > 0 ? static_cast<float>(w / cssW) : 1.0f;
-  gScale.setLimits({std::clamp(0.75f / perCss, 0.35f, 1.0f), 1.0f});
   const double now = emscripten_get_now();
   const double interval = gLastFrameMs > 0 ? startMs - gLastFrameMs : 0;
   gLastFrameMs = startMs;
@@ -127,6 +122,12 @@ EMSCRIPTEN_KEEPALIVE void exc_web_resize(int width, int height) {
   if (!gRun || width <= 0 || height <= 0) return;
   emscripten_set_canvas_element_size("#canvas", width, height);
   gRun->window.resizedOutside(width, height);
+  // The world's floor: about three quarters of a pixel per CSS pixel (asked here, not
+  // each frame: the page's layout is not free to read).
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  const float perCss = cssW > 0 ? static_cast<float>(width / cssW) : 1.0f;
+  gScale.setLimits({std::clamp(0.75f / perCss, 0.35f, 1.0f), 1.0f});
 }
 
 // The screen's safe area (notch, rounded corners) as insets in canvas pixels.
