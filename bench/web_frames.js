@@ -10,6 +10,7 @@
 // alternate the configs so slow spells of a shared machine hit them alike.
 //   EXC_SITE=build-web/site EXC_PREVIOUS_SITE=old/site node bench/web_frames.js
 //   (or bash scripts/web.sh --bench); ROUNDS=2 SECONDS=5 RATES=4,1 SCENES=menu,level8
+// The new build also runs with ?scale=1 (its world held at the canvas size).
 'use strict';
 const os = require('node:os');
 const {execSync} = require('node:child_process');
@@ -89,7 +90,11 @@ const load = () => `load ${os.loadavg().map((x) => x.toFixed(2)).join(' ')} on $
   const configs = [];
   for (const rate of RATES) {
     configs.push({rate, name: 'bare', url: null});
-    for (const scene of WANTED) for (const [build] of builds) configs.push({rate, name: `${scene} ${build}`, url: urls[build] + SCENES[scene]});
+    for (const scene of WANTED) {
+      for (const [build] of builds) configs.push({rate, name: `${scene} ${build}`, url: urls[build] + SCENES[scene]});
+      // The new build with its world held at the canvas's size: what the scale that follows the frames buys.
+      configs.push({rate, name: `${scene} held`, url: urls.new + (SCENES[scene] ? SCENES[scene] + '&' : '?') + 'scale=1'});
+    }
   }
   const results = new Map(configs.map((c) => [c, []]));
   const browser = await launch();
@@ -112,9 +117,9 @@ const load = () => `load ${os.loadavg().map((x) => x.toFixed(2)).join(' ')} on $
     const bare = of('bare');
     console.log(`\nCPU x${rate}: bare page ${bare.fps.toFixed(1)} frames/s, ${bare.mainMs.toFixed(2)} ms main thread a frame, first frame ${bare.first.toFixed(0)} ms`);
     for (const scene of WANTED) {
-      for (const [build] of builds) {
+      for (const build of [...builds.map((b) => b[0]), 'held']) {
         const r = of(`${scene} ${build}`);
-        let line = `  ${scene.padEnd(6)} ${build.padEnd(8)} ${r.fps.toFixed(1).padStart(5)} frames/s (${(r.fps / bare.fps).toFixed(2)} of the bare page)` +
+        let line = `  ${scene.padEnd(6)} ${(build === 'held' ? 'new, 3D held at 1' : build).padEnd(17)} ${r.fps.toFixed(1).padStart(5)} frames/s (${(r.fps / bare.fps).toFixed(2)} of the bare page)` +
           `  ${r.mainMs.toFixed(1).padStart(5)} ms main thread a frame  first frame ${r.first.toFixed(0)} ms  3D scale ${r.scale.toFixed(2)}`;
         if (build === 'new' && builds.length > 1) {
           const p = of(`${scene} previous`);

@@ -3,7 +3,8 @@
 #   bash scripts/web.sh           set up (Debian packages), build Bullet once, build the site
 #   bash scripts/web.sh --serve   the same, then serve the site on http://localhost:8080/
 #   bash scripts/web.sh --test    the same, then the Node, headless-Chromium and Firefox (Xvfb) tests
-#   bash scripts/web.sh --bench   the same, then first frame, frame rate, a first visit over a slow link
+#   bash scripts/web.sh --bench   the same, then frames as a phone sees them (EXC_PREVIOUS_SITE=DIR:
+#                                 beside another build's site folder), a first visit over a slow link
 #                                 and Lighthouse in headless Chromium
 # Bullet's build and the node packages stay in build-web/ between runs.
 set -euo pipefail

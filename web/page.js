@@ -309,6 +309,7 @@
     page: {
       started: function () {
         state.started = true;
+        if (params.has('scale')) Module._exc_web_pin_scale(Number(params.get('scale')));
         resize();
       },
       frame: function (n) {

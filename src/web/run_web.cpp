@@ -37,6 +37,7 @@ int gTargetRate = 0;
 int gEvery = 1;  // animation frames per game frame
 render::FrameScale gScale;
 double gLastFrameMs = 0;
+float gPinnedScale = 0;  // the page's ?scale=, for measuring; 0 follows the frames
 
 struct Touch {
   int id, phase;
@@ -62,7 +63,8 @@ void followFrames(double startMs) {
   const double now = emscripten_get_now();
   const double interval = gLastFrameMs > 0 ? startMs - gLastFrameMs : 0;
   gLastFrameMs = startMs;
-  gRun->renderer.sceneScale = gScale.frame(interval, now - startMs, 1000.0 / 60.0 * gEvery);
+  const float followed = gScale.frame(interval, now - startMs, 1000.0 / 60.0 * gEvery);
+  gRun->renderer.sceneScale = gPinnedScale > 0 ? gPinnedScale : followed;
 }
 
 void frame(void*) {
@@ -252,6 +254,11 @@ EMSCRIPTEN_KEEPALIVE const char* exc_web_player() {
 EMSCRIPTEN_KEEPALIVE int exc_web_setting(const char* key) {
   eng::Engine* e = engine();
   return e ? e->settings.get(key, -1) : -1;
+}
+
+// Holds the world's scale (the page's ?scale=, for measuring); 0 or nonsense lets it follow the frames.
+EMSCRIPTEN_KEEPALIVE void exc_web_pin_scale(double scale) {
+  gPinnedScale = scale >= 0.25 && scale <= 1.0 ? static_cast<float>(scale) : 0.0f;
 }
 
 // The world's drawing scale now (1: the canvas's size).
