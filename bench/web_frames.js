@@ -4,9 +4,11 @@
 // run (a bare WebGL2 page that only clears a canvas of the game's size) and, when
 // EXC_PREVIOUS_SITE names another build's site folder, that build.
 //
-// Per config: time to the first frame, frames per second, and the page's main-thread
-// time per frame (CDP's TaskDuration: what the page's own thread spent, the game's
-// wasm and the WebGL calls; the GPU process's rasterising is not in it). Rounds
+// Per config: time to the first frame, frames per second, and per frame the page's
+// main-thread time (CDP's TaskDuration: wall time of the thread's tasks, the game's wasm
+// and the WebGL calls, throttling included), that thread's CPU time and the GPU
+// process's (/proc; the throttling only makes the thread wait, so CPU time is the same
+// at every rate: the phone's figure is about it times the rate). Rounds
 // alternate the configs so slow spells of a shared machine hit them alike.
 //   EXC_SITE=build-web/site EXC_PREVIOUS_SITE=old/site node bench/web_frames.js
 //   (or bash scripts/web.sh --bench); ROUNDS=2 SECONDS=5 RATES=4,1 SCENES=menu,level8
@@ -40,6 +42,39 @@ const BARE = `<!doctype html><body style="margin:0"><canvas id=c style="position
   })();
 </script>`;
 
+// CPU seconds from /proc: the renderers' main threads, one figure per renderer, and the GPU process's threads together (SwiftShader rasterises there). Under a
+// loaded machine a task's wall time swells with waiting for a core; CPU time does not.
+const TICK = Number(execSync('getconf CLK_TCK').toString()) || 100;
+function cpuSnapshot() {
+  const fs = require('node:fs');
+  const main = new Map();
+  let gpu = 0;
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    let cmd;
+    try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
+    const renderer = cmd.includes('--type=renderer'), gpuProcess = cmd.includes('--type=gpu-process');
+    if (!renderer && !gpuProcess) continue;
+    let tids = [];
+    try { tids = fs.readdirSync(`/proc/${pid}/task`); } catch { continue; }
+    for (const tid of tids) {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const sec = (Number(f[11]) + Number(f[12])) / TICK;  // utime + stime
+        if (gpuProcess) gpu += sec;
+        else if (tid === pid) main.set(pid, sec);  // a renderer's main thread
+      } catch { /* the thread ended */ }
+    }
+  }
+  return {main, gpu};
+}
+// The busiest renderer main thread between two snapshots (the page measured; others idle).
+function cpuBetween(a, b) {
+  let main = 0;
+  for (const [k, v] of b.main) main = Math.max(main, v - (a.main.get(k) || 0));
+  return {main, gpu: b.gpu - a.gpu};
+}
+
 async function taskSeconds(cdp) {
   const {metrics} = await cdp.send('Performance.getMetrics');
   return metrics.find((m) => m.name === 'TaskDuration').value;
@@ -60,15 +95,17 @@ async function measure(browser, url, rate) {
   await new Promise((r) => setTimeout(r, 1500));
   const f0 = await page.evaluate(() => window.excavator.frames);
   const c0 = await taskSeconds(cdp);
+  const p0 = cpuSnapshot();
   const t0 = Date.now();
   await new Promise((r) => setTimeout(r, SECONDS * 1000));
   const f1 = await page.evaluate(() => window.excavator.frames);
   const c1 = await taskSeconds(cdp);
+  const cpu = cpuBetween(p0, cpuSnapshot());
   const seconds = (Date.now() - t0) / 1000;
   const scale = await page.evaluate(() => (window.excavator.sceneScale ? window.excavator.sceneScale() : 1));
   await context.close();
   const frames = Math.max(f1 - f0, 1);
-  return {first, fps: (f1 - f0) / seconds, mainMs: ((c1 - c0) * 1000) / frames, scale};
+  return {first, fps: (f1 - f0) / seconds, mainMs: ((c1 - c0) * 1000) / frames, mainCpuMs: (cpu.main * 1000) / frames, gpuCpuMs: (cpu.gpu * 1000) / frames, scale};
 }
 
 const median = (xs) => {
@@ -112,18 +149,19 @@ const load = () => `load ${os.loadavg().map((x) => x.toFixed(2)).join(' ')} on $
     const of = (name) => {
       const c = configs.find((x) => x.rate === rate && x.name === name);
       const r = results.get(c);
-      return {first: median(r.map((x) => x.first)), fps: median(r.map((x) => x.fps)), mainMs: median(r.map((x) => x.mainMs)), scale: median(r.map((x) => x.scale))};
+      const m = (k) => median(r.map((x) => x[k]));
+      return {first: m('first'), fps: m('fps'), mainMs: m('mainMs'), mainCpuMs: m('mainCpuMs'), gpuCpuMs: m('gpuCpuMs'), scale: m('scale')};
     };
     const bare = of('bare');
-    console.log(`\nCPU x${rate}: bare page ${bare.fps.toFixed(1)} frames/s, ${bare.mainMs.toFixed(2)} ms main thread a frame, first frame ${bare.first.toFixed(0)} ms`);
+    console.log(`\nCPU x${rate}: bare page ${bare.fps.toFixed(1)} frames/s, main thread ${bare.mainMs.toFixed(2)} ms a frame (${bare.mainCpuMs.toFixed(2)} ms CPU), GPU process ${bare.gpuCpuMs.toFixed(1)} ms CPU, first frame ${bare.first.toFixed(0)} ms`);
     for (const scene of WANTED) {
       for (const build of [...builds.map((b) => b[0]), 'held']) {
         const r = of(`${scene} ${build}`);
         let line = `  ${scene.padEnd(6)} ${(build === 'held' ? 'new, 3D held at 1' : build).padEnd(17)} ${r.fps.toFixed(1).padStart(5)} frames/s (${(r.fps / bare.fps).toFixed(2)} of the bare page)` +
-          `  ${r.mainMs.toFixed(1).padStart(5)} ms main thread a frame  first frame ${r.first.toFixed(0)} ms  3D scale ${r.scale.toFixed(2)}`;
+          `\n${' '.repeat(27)}main thread ${r.mainMs.toFixed(1)} ms a frame (${r.mainCpuMs.toFixed(2)} ms CPU, ${(r.mainCpuMs / bare.mainCpuMs).toFixed(1)}x the bare page's), GPU process ${r.gpuCpuMs.toFixed(1)} ms CPU, first frame ${r.first.toFixed(0)} ms, 3D scale ${r.scale.toFixed(2)}`;
         if (build === 'new' && builds.length > 1) {
           const p = of(`${scene} previous`);
-          line += `\n  ${' '.repeat(6)} new/previous: frames/s ${(r.fps / p.fps).toFixed(2)}, main thread ${(r.mainMs / p.mainMs).toFixed(2)}, first frame ${(r.first / p.first).toFixed(2)}`;
+          line += `\n  ${' '.repeat(6)} new/previous: frames/s ${(r.fps / p.fps).toFixed(2)}, main thread ${(r.mainMs / p.mainMs).toFixed(2)} (CPU ${(r.mainCpuMs / p.mainCpuMs).toFixed(2)}), first frame ${(r.first / p.first).toFixed(2)}`;
         }
         console.log(line);
       }
