@@ -7,8 +7,8 @@
 // Per config: time to the first frame, frames per second, and per frame the page's
 // main-thread time (CDP's TaskDuration: wall time of the thread's tasks, the game's wasm
 // and the WebGL calls, throttling included), that thread's CPU time and the GPU
-// process's (/proc; the throttling only makes the thread wait, so CPU time is the same
-// at every rate: the phone's figure is about it times the rate). Rounds
+// process's (/proc; the throttled thread's CPU time grows with the rate too, as the
+// bare page shows, so compare CPU figures at the same rate only). Rounds
 // alternate the configs so slow spells of a shared machine hit them alike.
 //   EXC_SITE=build-web/site EXC_PREVIOUS_SITE=old/site node bench/web_frames.js
 //   (or bash scripts/web.sh --bench); ROUNDS=2 SECONDS=5 RATES=4,1 SCENES=menu,level8
