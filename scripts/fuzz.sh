@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the scene loader and --check with libFuzzer (clang 14, ASan + UBSan).
+# Fuzzes the scene loader, --check and the level-file reader with libFuzzer (clang 14, ASan + UBSan).
 #   bash scripts/fuzz.sh [SECONDS] [JOBS]     (default 60 seconds, 1 job)
-# Seeds are the game's own scenes (assets/scenes, read as they are now) and
+# Seeds are the game's own scenes and level files (assets/scenes, assets/levels, read as they are now) and
 # tests/fuzz/corpus (committed: inputs that once crashed or hung); what the fuzzer finds on the way goes to build-fuzz/corpus. A crash
 # leaves its input as build-fuzz/crash-* and fails the run. The timeout is wide
 # because a scene that reaches the loader's object limit takes seconds under ASan.
@@ -19,4 +19,4 @@ parallel=()
 if [ "$jobs" -gt 1 ]; then parallel=(-fork="$jobs"); fi
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ./scene_fuzz -max_total_time="$seconds" "${parallel[@]}" -timeout=25 -rss_limit_mb=2048 \
-  -max_len=65536 -print_final_stats=1 corpus ../assets/scenes ../tests/fuzz/corpus
+  -max_len=65536 -print_final_stats=1 corpus ../assets/scenes ../assets/levels ../tests/fuzz/corpus

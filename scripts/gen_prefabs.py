@@ -706,21 +706,21 @@ YARD = (-70.0, 70.0, -30.0, 80.0)
 
 THEMES = {
     # outer land, the yard's surface, backdrop, trees, props in the order they are placed
-    1: dict(relief=5, fence="#d9d4c7", name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
+    "quarry": dict(relief=5, fence="#d9d4c7", name="Sand quarry", outer=("sand", "#dcc38e"), yard=("sand", "#c9a96f"), backdrop="dunes", trees="bush",
             props=["office", "pipes", "barriers", "container", "tank", "pipes", "lights"]),
-    2: dict(relief=6, fence="#2f6e46", name="Park works", outer=("grass", "#6f9a4a"), yard=("grass", "#86a860"), backdrop="hills", trees="oak",
+    "park": dict(relief=6, fence="#2f6e46", name="Park works", outer=("grass", "#6f9a4a"), yard=("grass", "#86a860"), backdrop="hills", trees="oak",
             props=["office", "scaffold", "pipes", "barriers", "container", "lights"]),
-    3: dict(relief=0, fence="#3f5f8a", name="City block", outer=("concrete", "#8f9294"), yard=("concrete", "#b3b1aa"), backdrop="city", trees="planter",
+    "city": dict(relief=0, fence="#3f5f8a", name="City block", outer=("concrete", "#8f9294"), yard=("concrete", "#b3b1aa"), backdrop="city", trees="planter",
             props=["scaffold", "office", "barriers", "scaffold", "container", "pipes", "lights"]),
-    4: dict(relief=6, fence="#c8ccd0", name="Pipeline", outer=("grass", "#7c9a55"), yard=("ground", "#8e7352"), backdrop="forest", trees="pine",
+    "pipeline": dict(relief=6, fence="#c8ccd0", name="Pipeline", outer=("grass", "#7c9a55"), yard=("ground", "#8e7352"), backdrop="forest", trees="pine",
             props=["pipes", "pipes", "office", "pipes", "barriers", "tank", "lights"]),
-    5: dict(relief=5, fence="#2f6e46", name="New houses", outer=("grass", "#74a24f"), yard=("dirt", "#a0825e"), backdrop="hills", trees="oak",
+    "houses": dict(relief=5, fence="#2f6e46", name="New houses", outer=("grass", "#74a24f"), yard=("dirt", "#a0825e"), backdrop="hills", trees="oak",
             props=["scaffold", "scaffold", "office", "pipes", "barriers", "container", "lights"]),
-    6: dict(relief=4, fence="#d9d4c7", name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
+    "desert": dict(relief=4, fence="#d9d4c7", name="Desert depot", outer=("sand", "#e0c080"), yard=("concrete", "#cdb894"), backdrop="dunes", trees="palm",
             props=["tank", "office", "tank", "container", "barriers", "pipes", "lights"]),
-    7: dict(relief=4, fence="#4a6a7a", name="Riverside", outer=("grass", "#5f9447"), yard=("dirt", "#75654f"), backdrop="river", trees="pine",
+    "riverside": dict(relief=4, fence="#4a6a7a", name="Riverside", outer=("grass", "#5f9447"), yard=("dirt", "#75654f"), backdrop="river", trees="pine",
             props=["office", "scaffold", "pipes", "container", "barriers", "lights"]),
-    8: dict(relief=0, fence="#3f5f8a", name="Harbour", outer=("concrete", "#7d8084"), yard=("concrete", "#a3a29c"), backdrop="port", trees="planter",
+    "harbour": dict(relief=0, fence="#3f5f8a", name="Harbour", outer=("concrete", "#7d8084"), yard=("concrete", "#a3a29c"), backdrop="port", trees="planter",
             props=["container", "container", "tank", "office", "scaffold", "pipes", "barriers", "lights"]),
 }
 
@@ -1001,13 +1001,6 @@ def count_renderers(o, top=True):
     return n + sum(count_renderers(c, False) for c in o.get("children", []))
 
 
-def work(target, approach_from, reach=REACH):
-    """The work spot in front of `target`, coming from `approach_from`."""
-    dx, dz = target[0] - approach_from[0], target[2] - approach_from[2]
-    d = math.hypot(dx, dz)
-    return (target[0] - dx / d * reach, 0, target[2] - dz / d * reach), math.degrees(math.atan2(dx, dz))
-
-
 def truck_at(pos, yaw, marker=False):
     """marker: the delivery point is the level's last destination marker, reached by the truck."""
     t = {"prefab": "truck", "position": list(pos), "rotation": [0, yaw, 0]}
@@ -1021,138 +1014,59 @@ def bed_center(truck_pos, yaw):
     return (truck_pos[0] - 1.1 * math.sin(a), 0, truck_pos[2] - 1.1 * math.cos(a))
 
 
-SITES = [  # ground colour per level
-    "#8c7a5b", "#7f8a5a", "#9b8462", "#86765c", "#7c7f6a", "#a08a66", "#8a7d66", "#77705d"]
-
-
-# How each level opens and how hard it is. turn: the site's heading; opening: where the first
-# target lies from the excavator's starting heading (0 ahead, positive to the right, 180 behind);
-# pile: the drive to it; drop: the drop area's side; truck / deliver: how far the truck stands
-# aside and drives to its delivery point; pits: how many striped pits line the roads, pit: their
-# side. Drives get longer, drop areas narrower and pits more from level to level.
-LEVELS = {
-    1: dict(turn=0, opening=0, pile=16, drop=4.5, pits=0),
-    2: dict(turn=20, opening=-50, pile=22, drop=3.4, drop_at=(-17, 32), pits=1, pit=3.5),
-    3: dict(turn=-25, opening=90, pile=24, truck=17, deliver=30, pits=1, pit=3.5),
-    4: dict(turn=35, opening=180, pile=26, truck=18, deliver=34, pits=2, pit=3.5),
-    5: dict(turn=-15, opening=-120, pile=26, truck=17, deliver=36, pits=3, pit=3.5),
-    6: dict(turn=30, opening=45, pile=30, truck=19, deliver=38, pits=3, pit=4.0),
-    7: dict(turn=-30, opening=150, pile=32, truck=20, deliver=40, pits=4, pit=4.0),
-    8: dict(turn=10, opening=-90, pile=32, truck=20, deliver=42, pits=5, pit=4.5),
-}
-
-# Where the bucket works beside the excavator in level 1, so one stop serves the pile ahead
-# and the drop area: the swing joint sits this far right of and ahead of the body's centre,
-# and the bucket swung this far right works at this radius from it.
-SWING_PIVOT, SWING_RIGHT, SWING_RADIUS = (0.55, 1.2), 70.0, 4.8
-LEVEL1_DROP_BACK = 0.9
-PIT_CLEAR = 5.5  # a pit's centre from every road the level needs
-
-
-def place_pits(count, size, routes, avoid):
-    """Pits beside the roads, alternating sides, spread along the longer drives."""
-    x0, x1, z0, z1 = YARD
-    out = []
-    k = 0
-    for frac in (0.5, 0.3, 0.7, 0.15, 0.85):
-        for a, b in sorted(routes, key=lambda ab: -math.hypot(ab[1][0] - ab[0][0], ab[1][2] - ab[0][2])):
-            if len(out) == count:
-                return out
-            dx, dz = b[0] - a[0], b[2] - a[2]
-            length = math.hypot(dx, dz)
-            if length < 12:
-                continue
-            ux, uz = dx / length, dz / length
-            side = 1 if k % 2 else -1
-            k += 1
-            off = PIT_CLEAR + size / 2 + 0.8
-            p = (a[0] + ux * length * frac + uz * off * side, 0, a[2] + uz * length * frac - ux * off * side)
-            if min(seg_dist(p, r0, r1) for r0, r1 in routes) < PIT_CLEAR + size / 2:
-                continue
-            if any(math.hypot(p[0] - q[0], p[2] - q[2]) < 7 + size / 2 for q in avoid + out):
-                continue
-            if not (x0 + 8 < p[0] < x1 - 8 and z0 + 8 < p[2] < z1 - 8):
-                continue
-            out.append(p)
-    assert len(out) == count, "only %d of %d pits fit" % (len(out), count)
-    return out
+LEVELS_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
 
 
 def level(n):
-    L = LEVELS[n]
+    """Builds Level-n from assets/levels/level_n.json, where every placement is written out."""
+    with open(os.path.join(LEVELS_DIR, "level_%d.json" % n)) as f:
+        spec = json.load(f)
+    L = spec["layout"]
+    at = lambda p: (p[0], 0, p[1])
     spawn = (0, 0.05, 0)
     kids = []
     dests = []
-    avoid = [spawn]
-    sand_first = n in (1, 3, 5, 6, 8)
-    load = "sand" if sand_first else "bricks"
-    turn = L["turn"]
-
-    def rot(p):
-        a = math.radians(turn)
-        return (p[0] * math.cos(a) + p[2] * math.sin(a), p[1], -p[0] * math.sin(a) + p[2] * math.cos(a))
-
-    pile_pos = rot((0, 0, L["pile"]))
-    kids.append(pile(load, pile_pos))
-    spot0 = work(pile_pos, spawn)
-    routes = [(spawn, spot0[0])]
-    dests.append(dig_destination("D0", spot0, pile_pos, load, "the pile"))
-    avoid += [pile_pos, spot0[0]]
-    if load == "bricks":
-        kids.append(brick_bars(pile_pos))
-
-    if n == 1:
-        # The first dig: the drop area lies beside the pile, in reach from the same stop.
-        w, yaw = spot0
-        a = math.radians(yaw)
-        px, pz = SWING_PIVOT
-        r = math.radians(SWING_RIGHT)
-        # Worked out from a stop between the painted mark and where the zone's edge halts a
-        # machine driving at the pile, so the same swing lands on it from either.
-        lx, lz = px + SWING_RADIUS * math.sin(r), pz + SWING_RADIUS * math.cos(r) - LEVEL1_DROP_BACK
-        drop = (w[0] + lx * math.cos(a) + lz * math.sin(a), 0, w[2] - lx * math.sin(a) + lz * math.cos(a))
-        kids.append(drop_area(drop, L["drop"]))
-        dests.append(dig_destination("D1", spot0, drop, "drop%g" % L["drop"], "the drop area"))
-        avoid += [drop]
-    elif n == 2:
-        drop = rot((L["drop_at"][0], 0, L["drop_at"][1]))
-        spot1 = work(drop, spot0[0])
-        kids.append(drop_area(drop, L["drop"]))
-        routes.append((spot0[0], spot1[0]))
-        dests.append(dig_destination("D1", spot1, drop, "drop%g" % L["drop"], "the drop area"))
-        avoid += [drop, spot1[0]]
-    else:
-        side = 1 if n % 2 else -1
-        tpos = rot((side * L["truck"], 0, L["pile"] * 0.6))
-        yaw = turn
-        bed = bed_center(tpos, yaw)
-        spot1 = work(bed, spot0[0])
-        kids.append(truck_at(tpos, yaw, marker=n not in (5, 8)))
-        routes.append((spot0[0], spot1[0]))
-        dests.append(dig_destination("D1", spot1, bed, "bed", "the truck", "#f0a020"))
-        # Straight ahead of the truck, so it drives there without a turn.
-        deliver = rot((side * L["truck"], 0, L["pile"] * 0.6 + L["deliver"]))
-        dests.append(delivery_destination("D2", deliver))
-        avoid += [tpos, spot1[0], deliver]
-        routes.append((tpos, deliver))
-        if n in (5, 8):
-            pile2 = rot((-side * 15, 0, L["pile"] * 0.6 + L["deliver"] - 8))
-            kids.append(pile("bricks", pile2))
-            kids.append(brick_bars(pile2))
-            spot3 = work(pile2, spawn)
-            dests.append(dig_destination("D3", spot3, pile2, "bricks", "the pile"))
-            # The truck waits inside the delivery point; the second load goes to it there.
-            bed2 = bed_center(deliver, yaw)
-            spot4 = work(bed2, spot3[0])
-            dests.append(dig_destination("D4", spot4, bed2, "bed", "the truck", "#f0a020"))
-            avoid += [pile2, spot3[0], spot4[0]]
-            routes += [(spawn, spot3[0]), (spot3[0], spot4[0])]
-    for i, hp in enumerate(place_pits(L["pits"], L.get("pit", 3.5), routes, avoid)):
-        kids.append(hazard("Hazard%d" % i, hp, (L["pit"], 2, L["pit"])))
-    kids.insert(1, obj("SpawnPoint", pos=spawn, rot=(0, turn - L["opening"], 0)))
+    piles = [at(p["at"]) for p in L["piles"]]
+    steps = spec["steps"]
+    avoid = [spawn] + piles + [at(s["at"]) for s in steps]
+    kids.append(pile(L["piles"][0]["kind"], piles[0]))
+    if L["piles"][0]["kind"] == "bricks":
+        kids.append(brick_bars(piles[0]))
+    truck = "truck" in L
+    if "dropArea" in L:
+        drop = at(L["dropArea"]["at"])
+        kids.append(drop_area(drop, L["dropArea"]["size"]))
+        avoid.append(drop)
+    if truck:
+        tpos, tyaw = at(L["truck"]["at"]), L["truck"]["yaw"]
+        kids.append(truck_at(tpos, tyaw, marker=spec["parts"] == 1))
+        avoid.append(tpos)
+    for p, q in zip(L["piles"][1:], piles[1:]):
+        kids.append(pile(p["kind"], q))
+        if p["kind"] == "bricks":
+            kids.append(brick_bars(q))
+    part = 0
+    for i, s in enumerate(steps):
+        name = "D%d" % i
+        spot = (at(s["at"]), s.get("yaw", 0))
+        if s["task"] == "deliver":
+            dests.append(delivery_destination(name, at(s["at"])))
+            part += 1
+        elif s["task"] == "pick":
+            dests.append(dig_destination(name, spot, piles[part], L["piles"][part]["kind"], "the pile"))
+        elif truck:
+            # The second load goes into the truck where it waits, on the delivery point.
+            bed = bed_center(tpos if part == 0 else at(steps[2]["at"]), tyaw)
+            dests.append(dig_destination(name, spot, bed, "bed", "the truck", "#f0a020"))
+        else:
+            dests.append(dig_destination(name, spot, drop, "drop%g" % L["dropArea"]["size"], "the drop area"))
+    for i, hp in enumerate(L["pits"]):
+        kids.append(hazard("Hazard%d" % i, at(hp["at"]), (hp["size"], 2, hp["size"])))
+    kids.insert(1, obj("SpawnPoint", pos=spawn, rot=(0, L["spawn"]["yaw"], 0)))
     kids.append(obj("Destinations", children=dests))
-    theme = THEMES[n]
+    theme = THEMES[L["theme"]]
     gate = (0, 0, YARD[2])
+    routes = [(at(a), at(b)) for a, b in L["roads"]]
     kids.append(ground(theme))
     kids.append(roads([(gate, spawn)] + routes))
     kids.append(road_cones(routes))
@@ -1160,7 +1074,7 @@ def level(n):
     hazards = [c["position"] for c in kids if c.get("tag") == "env"]
     # The gameplay scene's decorative heaps (SandSet, BrickSet) stand at these spots.
     heaps = [(-40, 0, 60), (45, 0, 70), (-55, 0, -10), (60, 0, 10)]
-    props, trees = dress(n, theme, avoid + hazards + heaps + [gate], [(gate, spawn)] + routes)
+    props, trees = dress(L["dressingSeed"], theme, avoid + hazards + heaps + [gate], [(gate, spawn)] + routes)
     kids += [props, trees, backdrop(theme["backdrop"])]
     lvl = obj("Level-%d" % n, active=False, children=kids)
     # Software rendering still has to hold 60 frames a second.
@@ -1206,4 +1120,4 @@ if __name__ == "__main__":
         lvl = level(n)
         write("level_%d" % n, lvl)
         if os.environ.get("EXC_PREFAB_STATS"):
-            print("level %d (%s): %d renderers" % (n, THEMES[n]["name"], count_renderers(lvl)))
+            print("level %d: %d renderers" % (n, count_renderers(lvl)))

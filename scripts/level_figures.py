@@ -3,8 +3,8 @@
 
     python3 scripts/level_figures.py build/excavator
 
-runs `--autoplay all` headless and writes into assets/scenes/gameplay.json: ParTime = twice
-the player's time rounded up to 5 s; LevelTime of the timed levels = its time times the
+runs `--autoplay all` headless and writes into the level files (assets/levels/): par = twice
+the player's time rounded up to 5 s; the countdown of the timed levels = its time times the
 margin below rounded up to 10 s (the margin shrinks as the levels go on, so the clock
 tightens). The countdown written in a level's help text follows. Run it after retuning the
 machines; tests/scripted_runs_test.cpp checks the figures still hold.
@@ -19,7 +19,7 @@ import tempfile
 
 PAR_MARGIN = 2.0
 TIMER_MARGIN = {6: 4.0, 7: 3.5, 8: 3.0}
-SCENE = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes", "gameplay.json")
+LEVELS = os.path.join(os.path.dirname(__file__), "..", "assets", "levels")
 
 
 def up(v, step):
@@ -44,21 +44,22 @@ def main():
     bot = {int(m.group(1)): float(m.group(2)) for m in re.finditer(r"level (\d+): won in ([\d.]+) s", out)}
     if len(bot) != 8:
         sys.exit("the built-in player did not win every level:\n" + out)
-    text = open(SCENE).read()
     for n, t in sorted(bot.items()):
-        rec = re.compile(r'\{"LevelObject": "Level-%d",.*?\}(?=,?\n)' % n)
-        m = rec.search(text)
-        r = json.loads(m.group(0))
-        r["ParTime"] = up(t * PAR_MARGIN, 5)
+        path = os.path.join(LEVELS, "level_%d.json" % n)
+        text = open(path).read()
+        r = json.loads(text)
+        par = up(t * PAR_MARGIN, 5)
+        # One number a line in the files, so each is rewritten in place and the layout stays as written.
+        text = re.sub(r'("par": )[\d.]+', lambda m: m.group(1) + str(par), text, count=1)
         if n in TIMER_MARGIN:
             new = up(t * TIMER_MARGIN[n], 10)
-            r["Instruction"] = r["Instruction"].replace(clock(r["LevelTime"]), clock(new))
-            r["LevelTime"] = new
-        print("level %d: player %.1f s, par %d s, countdown %s" % (n, t, r["ParTime"], r["LevelTime"] or "-"))
-        text = text[:m.start()] + json.dumps(r, ensure_ascii=False) + text[m.end():]
-    json.loads(text)
-    open(SCENE, "w").write(text)
-
+            old = int(r["countdown"])
+            text = re.sub(r'("countdown": )[\d.]+', lambda m: m.group(1) + str(new), text, count=1)
+            text = text.replace(json.dumps(r["instruction"], ensure_ascii=False),
+                                json.dumps(r["instruction"].replace(clock(old), clock(new)), ensure_ascii=False), 1)
+        print("level %d: player %.1f s, par %d s, countdown %s" % (n, t, par, new if n in TIMER_MARGIN else "-"))
+        json.loads(text)
+        open(path, "w").write(text)
 
 if __name__ == "__main__":
     main()

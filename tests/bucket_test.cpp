@@ -1,3 +1,4 @@
+#include "shipped_levels.h"
 #include "excavator_fixture.h"
 #include "game/excavator/bricksController.h"
 #include "game/excavator/hookController.h"
@@ -20,7 +21,7 @@ class Bucket : public World {
   }
   // One physics step with the bucket touching `other`.
   void touch(eng::GameObject& other) { e.sendTrigger(*bucket, other, Engine::TriggerPhase::Stay); }
-  void level(int n) { gm().CurrentLevel = n; }
+  void level(int n) { shipped::play(n); }
 
   eng::GameObject* bucket;
   eng::GameObject* load;
@@ -83,18 +84,26 @@ TEST_F(Bucket, OnePickPerAttempt) {
   EXPECT_EQ(sound->plays, 1);
 }
 
-TEST_F(Bucket, LevelSixShowsTheLoadWithoutShrinkingThePile) {
-  level(6);
-  auto& lvl = e.createObject("Level-6");
-  auto& pileObj = e.createObject("SandPile", &lvl);
-  pileObj.setTag("sand");
-  auto& lvl1 = e.createObject("Level-1");  // present but not this level's
-  auto& other = e.createObject("SandPile", &lvl1);
-  top->setValue(0);
-  touch(pileObj);
-  EXPECT_TRUE(sandMat->enabled());
-  EXPECT_EQ(pileObj.localScale(), eng::Vec3(1.0f));
-  EXPECT_EQ(other.localScale(), eng::Vec3(1.0f));
+// Every level whose load is sand shows it in the bucket and takes it off the pile scooped,
+// whatever its number; another level's pile is left alone.
+TEST_F(Bucket, EverySandLevelShowsTheLoadAndShrinksThePileScooped) {
+  for (int n : {1, 3, 5, 6, 8}) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    hook->once = hook->destCheck = false;
+    sandMat->setEnabled(false);
+    level(n);
+    auto& lvl = e.createObject("Level-" + std::to_string(n));
+    auto& pileObj = e.createObject("SandPile", &lvl);
+    pileObj.setTag("sand");
+    auto& lvl9 = e.createObject("Level-9");  // present but not this level's
+    auto& other = e.createObject("SandPile", &lvl9);
+    top->setValue(0);
+    touch(pileObj);
+    EXPECT_TRUE(sandMat->enabled());
+    EXPECT_EQ(pileObj.localScale(), eng::Vec3(0.4f));
+    EXPECT_EQ(other.localScale(), eng::Vec3(1.0f));
+    e.destroyImmediate(lvl), e.destroyImmediate(lvl9);
+  }
 }
 
 TEST_F(Bucket, LevelOneDropOverBoundsCountsWithoutALoad) {

@@ -123,19 +123,18 @@ TEST(LevelPrompts, DestinationPromptByLevelAndIndex) {
       {7, 0, "Go to Destination Point & Pick Bricks"}, {4, 1, "Go to Destination to drop Bricks"},
       {5, 2, "Go to Destination Point & Pick Bricks"}, {8, 3, "Go to Destination to Pick Bricks"},
       {5, 4, "Go to Destination to drop Bricks"},      {2, 2, nullptr},
-      {1, -1, nullptr},                                {9, 0, nullptr},
+      {1, -1, nullptr},                                {3, 2, nullptr},
   };
-  World w;
-  w.load(1);
   for (const PromptCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.index));
+    World w;
+    w.load(c.level);
     w.must("HUD/Alert").getComponent<eng::Text>()->setText("before");
-    w.gm().CurrentLevel = c.level;
     w.send("Notifications", eng::Arg::of(c.index));
     EXPECT_EQ(w.alert(), c.text ? c.text : "before");
     EXPECT_EQ(w.lm().lastPromptIndex(), c.index);
+    EXPECT_TRUE(w.errors.empty());
   }
-  EXPECT_TRUE(w.errors.empty());
 }
 
 TEST(LevelPrompts, DigZonePromptByLevelAndLastIndex) {
@@ -146,16 +145,14 @@ TEST(LevelPrompts, DigZonePromptByLevelAndLastIndex) {
       {8, 2, "Use Excavator Controls to Pick Bricks"}, {8, 3, "Use Excavator Controls to Pick Bricks"},
       {5, 4, "Use Excavator Controls to Drop Bricks into Truck"},
       {4, 2, nullptr},                                 {3, 5, nullptr},
-      {0, 0, nullptr},
+      {1, -1, nullptr},
   };
-  World w;
-  w.load(1);
   for (const PromptCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.index));
-    w.gm().CurrentLevel = 1;
+    World w;
+    w.load(c.level);
     w.lm().Notifications(c.index);  // sets the index the dig-zone prompt reads
     w.must("HUD/Alert").getComponent<eng::Text>()->setText("before");
-    w.gm().CurrentLevel = c.level;
     w.send("alertForPickingSand");
     EXPECT_EQ(w.alert(), c.text ? c.text : "before");
   }

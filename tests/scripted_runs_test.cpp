@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, KeyboardLevel,
                                   std::to_string(static_cast<int>(std::get<1>(p.param))) + "fps";
                          });
 
-// Par times and countdowns come from the built-in player's times with a margin (see the level
-// table in assets/scenes/gameplay.json): it must beat every par, and leave a person at least
+// Par times and countdowns come from the built-in player's times with a margin (see the
+// level files in assets/levels/): it must beat every par, and leave a person at least
 // three times its own time on every clock. A retune of the machines that breaks this needs
 // new figures.
 TEST(Autoplay, BeatsEveryParWithRoomOnTheClock) {

@@ -1,3 +1,4 @@
+#include "shipped_levels.h"
 #include "excavator_fixture.h"
 #include "game/excavator/checkingStatus.h"
 #include "game/excavator/dropPlayer.h"
@@ -96,13 +97,14 @@ TEST_F(Zones, TruckReactsOnlyToItsFirstDelivery) {
       {7, false, {"OnLevelStatus"}, 0},
       {5, false, {"resetAllValues"}, 1},
       {5, true, {}, 0},
-      {8, true, {"resetAllValues"}, 1},
+      {8, false, {"resetAllValues"}, 1},
+      {8, true, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     director->got.clear();
     game::GameManager::resetForTests();
-    gm().CurrentLevel = c.level;
+    shipped::play(c.level);
     gm().SecondPart = c.secondPartBefore;
     auto& t = tagged("Truck", "Player");
     auto* truck = t.addComponent<game::truckController>();

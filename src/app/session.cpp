@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "app/data_folder.h"
 #include "app/dev_tools.h"
+#include "game/level/LevelFile.h"
 #include "game/core/Preferences.h"
 #include "platform/contract.h"
 #include "platform/scene_file.h"
@@ -151,6 +153,18 @@ void Session::finish() {
   if (engine_) engine_->shutdown();
 }
 
+namespace {
+// A file given to --check is a level file when it is a JSON object with a level's keys and
+// no scene's: what it holds decides, not where it lies. Anything unreadable goes to the
+// scene check, which words the error.
+bool looksLikeLevelFile(const std::string& file) {
+  eng::json j;
+  std::vector<eng::LoadError> errors;
+  if (!eng::readJsonFile(file, eng::kMaxSceneFileBytes, j, errors)) return false;
+  return j.is_object() && !j.contains("objects") && (j.contains("layout") || j.contains("steps"));
+}
+}  // namespace
+
 int runCheck(const Options& o) {
   dev::HeadlessServices services;
   eng::Engine e(services);
@@ -172,6 +186,31 @@ int runCheck(const Options& o) {
     files.push_back({f, idx});
   }
   int bad = 0;
+  // Level files: the shipped ones with the build list, a given file when it reads as one.
+  std::vector<std::string> levels;
+  if (o.checkFiles.empty()) {
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(e.assetDir + "/levels", ec))
+      if (entry.path().extension() == ".json") levels.push_back(entry.path().string());
+    std::sort(levels.begin(), levels.end());
+  }
+  for (auto it = files.begin(); it != files.end();)
+    if (o.checkFiles.empty() || !looksLikeLevelFile(it->first))
+      ++it;
+    else
+      levels.push_back(it->first), it = files.erase(it);
+  const std::string assets = e.assetDir + "/";
+  for (const std::string& file : levels) {
+    game::LevelFile level;
+    std::vector<eng::LoadError> errors;
+    game::readLevelFile(file, level, errors);
+    for (auto& err : errors) std::fprintf(stderr, "%s\n", err.text().c_str());
+    const bool inAssets = o.checkFiles.empty() && file.rfind(assets, 0) == 0;
+    if (errors.empty())
+      std::printf("ok: %s\n", inAssets ? file.c_str() + assets.size() : file.c_str());
+    else
+      ++bad;
+  }
   for (auto& [file, idx] : files) {
     auto errors = eng::checkScene(e, file, idx);
     for (auto& err : errors) std::fprintf(stderr, "%s\n", err.text().c_str());

@@ -200,9 +200,9 @@ size_t jsonNesting(const json& j) {
   return deepest;
 }
 
-bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors) {
+bool readJson(const std::string& file, json& out, std::vector<LoadError>& errors, size_t maxBytes = kMaxSceneFileBytes) {
   std::string text, why;
-  switch (dev::readRegularFile(file, kMaxSceneFileBytes, text, why)) {
+  switch (dev::readRegularFile(file, maxBytes, text, why)) {
     case dev::ReadStatus::Missing: errors.push_back({file, "", "cannot open the file: it does not exist"}); return false;
     case dev::ReadStatus::Refused: errors.push_back({file, "", "cannot read the file: it " + why}); return false;
     case dev::ReadStatus::Ok: break;
@@ -517,6 +517,10 @@ struct Parser {
 };
 
 }  // namespace
+
+bool readJsonFile(const std::string& file, size_t maxBytes, json& out, std::vector<LoadError>& errors) {
+  return readJson(file, out, errors, maxBytes);
+}
 
 std::unique_ptr<SceneDef> parseSceneFile(const std::string& file, const std::string& assetDir, std::vector<LoadError>& errors) {
   json doc;

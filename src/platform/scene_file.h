@@ -32,6 +32,10 @@ bool instantiateScene(Engine& engine, const std::string& file, std::vector<LoadE
 bool instantiateDef(Engine& engine, const SceneDef& def, std::vector<LoadError>& errors,
                     std::vector<GameObject*>* roots = nullptr);
 
+// Reads a JSON file the way scene files are read (a regular file of at most `maxBytes`,
+// nesting within the loader's limit); false with one error naming the file otherwise.
+bool readJsonFile(const std::string& file, size_t maxBytes, json& out, std::vector<LoadError>& errors);
+
 // Where the prefab NAME lives: the build's generated prefabs first, then assets/prefabs.
 std::string prefabFile(const std::string& assetDir, const std::string& name);
 

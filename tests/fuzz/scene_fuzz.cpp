@@ -1,6 +1,7 @@
 // libFuzzer target: scene files as `excavator --check` reads them, with one
-// prefab of the fuzzer's own. The input is the scene text; after the first NUL
-// byte, the rest is the prefab "fuzz" (assets/prefabs/fuzz.json). Every input
+// prefab of the fuzzer's own, and the same text read as a level file. The input is the
+// scene text; after the first NUL byte, the rest is the prefab "fuzz"
+// (assets/prefabs/fuzz.json). Every input
 // must end in errors or a clean check, never a crash, a hang or a leak; and what the
 // quick JSON reader accepts must be exactly what nlohmann's parser makes of it.
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "device/headless.h"
+#include "game/level/LevelFile.h"
 #include "platform/contract.h"
 #include "platform/engine.h"
 #include "platform/json_read.h"
@@ -102,5 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Against the gameplay scene's contract: the widest one (it holds every scene's items too).
   auto errors = eng::checkScene(e, scene.string(), 2);
   for (auto& err : errors) (void)err.text();
+  // The same text as a level file: read, decoded and checked, never more.
+  game::LevelFile level;
+  std::vector<eng::LoadError> levelErrors;
+  game::readLevelFile(scene.string(), level, levelErrors);
+  for (auto& err : levelErrors) (void)err.text();
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "game/core/LevelKind.h"
+
 namespace game {
 
 class GameManager {
@@ -14,6 +16,7 @@ class GameManager {
 
   int controlNumber = 1;  // 1 button steering, 2 tilt steering
   int CurrentLevel = 1;
+  LevelKind Level;  // the kind of the level being played, published by the level director
   std::optional<std::string> GameStatus;  // "Loose" is the only value any rule tests
   int SessionStatus = 0;
   int selectedBicycle = 0;

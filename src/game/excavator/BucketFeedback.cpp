@@ -40,7 +40,7 @@ const char* BucketFeedback::missMessage(Move m) {
   if (m == Move::Scoop)
     return outOfReach({"sand", "bricks"}) ? "Out of reach: drive closer to the pile"
                                           : "Scooped the air: lower the boom until the bucket is in the pile";
-  const bool truck = !levelIn(GameManager::Instance().CurrentLevel, {1, 2});
+  const bool truck = GameManager::Instance().Level.truck();
   if (outOfReach({truck ? "TruckLoadingArea" : "bounds"}))
     return truck ? "Out of reach: drive closer to the truck" : "Out of reach: drive closer to the drop area";
   return truck ? "Tipped in the air: bring the bucket over the truck's bed first"

@@ -47,11 +47,10 @@ void TruckLoad::update() {
   if (!controller_) controller_ = eng::Ref<truckController>(gameObject().getComponent<truckController>());
   truckController* tc = controller_.get();
 
-  // The drop into the truck counted: what the bucket held pours into the bed. The
-  // second load of a two-part level is bricks; a one-part level carries its own load.
+  // The drop into the truck counted: what the bucket held pours into the bed, the load
+  // of the part being played (the second once the truck has made its first delivery).
   if (gm.donewithDroping && !wasDropped_) {
-    const int level = gm.CurrentLevel;
-    const bool bricksNow = levelIn(level, {4, 7}) || (levelIn(level, {5, 8}) && tc && tc->Goals >= 1);
+    const bool bricksNow = gm.Level.loadOf(tc && tc->Goals >= 1 ? 1 : 0) == LoadKind::Bricks;
     eng::GameObject* load = bricksNow ? bricks.get() : sand.get();
     eng::GameObject* other = bricksNow ? sand.get() : bricks.get();
     if (other) other->setActive(false);

@@ -3,20 +3,18 @@
 namespace game {
 
 namespace {
-constexpr int kTruckLevels[] = {4, 5, 7, 8};
-
 void setActive(const eng::ObjectRef& o, bool on) {
   if (eng::GameObject* g = o.get()) g->setActive(on);
 }
 }  // namespace
 
 const BucketRules::Load& bricksController::load() const {
-  static const Load bricksLoad{"bricks", 2, kTruckLevels, 0.1f, 0.5f, 0.6f};
+  static const Load bricksLoad{"bricks", LoadKind::Bricks, 0.1f, 0.5f, 0.6f};
   return bricksLoad;
 }
 
 // The standing bricks go with the pick: they are the load now.
-void bricksController::picked(eng::Engine& e, int) {
+void bricksController::picked(eng::Engine& e, eng::GameObject&, const LevelKind&) {
   setActive(bricks, true);
   e.findAllWithTag("brickBar", scratch_);
   for (eng::GameObject* bar : scratch_) bar->setActive(false);

@@ -1,7 +1,5 @@
 #include "game/excavator/bucketRules.h"
 
-#include <algorithm>
-
 #include "game/core/GameManager.h"
 #include "game/excavator/pickFade.h"
 #include "game/excavator/sceneLookups.h"
@@ -10,37 +8,33 @@ namespace game {
 
 constexpr float kFadeOut = 0.8f;
 
-bool BucketRules::inTruckLevel(int level) const {
-  const auto levels = load().truckLevels;
-  return std::find(levels.begin(), levels.end(), level) != levels.end();
-}
-
 void BucketRules::onDisable() { finishPickFade(fading_, kFadeOut); }
 
 void BucketRules::onTriggerStay(eng::GameObject& other) {
   eng::Engine& e = engine();
   GameManager& gm = GameManager::Instance();
-  const int level = gm.CurrentLevel;
+  const LevelKind& level = gm.Level;
   const Load& l = load();
   const float top = sliderValue(e, "SliderToolTop");
 
   if (other.compareTag(l.pileTag) && top < kScoopBelow && !once) {
     once = true;
-    picked(e, level);
+    picked(e, other, level);
     armToCarryPose(e);
     playPickDrop(e);
     startSequence(pickFade(e, fading_, l.fadeDelay, l.fadeIn, l.fadeHold, kFadeOut));
     tellDirector(e, "destinationActivated");
   }
 
-  if (level == l.dropAreaLevel && other.compareTag("bounds") && top > kTipAbove && !destCheck) {
+  // One load per part: a drop area takes the level's only load.
+  if (!level.truck() && level.load == l.kind && other.compareTag("bounds") && top > kTipAbove && !destCheck) {
     destCheck = true;
     emptied(e);
     playPickDrop(e);
     tellDirector(e, "destinationActivated");
   }
 
-  if (!inTruckLevel(level)) return;
+  if (!level.truck() || !level.carries(l.kind)) return;
 
   const bool overBed = other.compareTag("TruckLoadingArea");
   if (overBed && top > kTipAbove && !destCheck) {

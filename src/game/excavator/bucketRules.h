@@ -1,10 +1,9 @@
 #pragma once
 // The bucket's rules, one set for both loads: scoop from the pile, tip onto the drop area
 // or into the truck; in a truck level a loaded tip anywhere else loses. `hookController`
-// (sand) and `bricksController` (bricks) differ only in what they scoop, the levels that
-// take their load and how the load shows.
-#include <span>
-
+// (sand) and `bricksController` (bricks) differ only in what they scoop and how the load
+// shows; which drop takes the load comes from the kind of level the director publishes.
+#include "game/core/LevelKind.h"
 #include "platform/packages.h"
 
 namespace game {
@@ -23,17 +22,16 @@ class BucketRules : public eng::Component {
 
  protected:
   struct Load {
-    const char* pileTag;            // what it scoops
-    int dropAreaLevel;              // the level whose drop area ("bounds") takes it
-    std::span<const int> truckLevels;
+    const char* pileTag;  // what it scoops
+    LoadKind kind;
     float fadeDelay, fadeIn, fadeHold;  // the pick's fade
   };
   virtual const Load& load() const = 0;
-  virtual void picked(eng::Engine& e, int level) = 0;  // show the load
+  // Show the load; `pile` is what it came from.
+  virtual void picked(eng::Engine& e, eng::GameObject& pile, const LevelKind& level) = 0;
   virtual void emptied(eng::Engine& e) = 0;            // hide it
 
  private:
-  bool inTruckLevel(int level) const;
   // A fade-in whose fade-out is still to come; the sequence dies with the object,
   // so leaving mid-fade must not leave the screen dark.
   eng::Ref<eng::ScreenFade> fading_;

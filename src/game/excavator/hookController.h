@@ -10,7 +10,7 @@ class hookController : public BucketRules {
 
  protected:
   const Load& load() const override;
-  void picked(eng::Engine& e, int level) override;
+  void picked(eng::Engine& e, eng::GameObject& pile, const LevelKind& level) override;
   void emptied(eng::Engine& e) override;
 };
 

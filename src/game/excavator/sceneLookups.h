@@ -2,7 +2,6 @@
 // Small lookups of the gameplay scene's named objects shared by the excavator
 // components. A missing object is an authoring error; these skip it rather than
 // crash, so a half-built test scene still runs.
-#include <initializer_list>
 #include <string_view>
 
 #include "platform/engine.h"
@@ -11,12 +10,6 @@
 #include "platform/ui.h"
 
 namespace game {
-
-inline bool levelIn(int level, std::initializer_list<int> levels) {
-  for (int l : levels)
-    if (l == level) return true;
-  return false;
-}
 
 template <class T>
 T* componentOn(eng::Engine& e, std::string_view objectName) {

@@ -13,13 +13,13 @@ void truckController::start() { startRotation_ = gameObject().rotation(); }
 void truckController::onTriggerEnter(eng::GameObject& other) {
   if (!other.compareTag("destination") || once) return;
   once = true;
-  eng::Engine& e = engine();
   GameManager& gm = GameManager::Instance();
-  const int level = gm.CurrentLevel;
-  if (levelIn(level, {3, 4, 6, 7})) {
+  if (!gm.Level.truck()) return;  // a drop-area level has no delivery to count
+  eng::Engine& e = engine();
+  if (!gm.Level.twoPart()) {
     gm.GameStatus = "win";
     tellDirector(e, "OnLevelStatus");
-  } else if (level == 8 || (level == 5 && !gm.SecondPart)) {
+  } else if (!gm.SecondPart) {
     gm.SecondPart = true;
     // The second load is tipped into the truck where it waits, and that work spot is laid
     // out for a truck standing on the delivery point; it stopped wherever its first contact

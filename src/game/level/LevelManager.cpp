@@ -6,6 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Preferences.h"
 #include "game/core/SceneContract.h"
+#include "game/level/LevelFile.h"
 #include "game/services/AdsHandler.h"
 #include "platform/contract.h"
 #include "platform/packages.h"
@@ -22,49 +23,36 @@ constexpr float kWarnSeconds = 15;
 constexpr eng::Color kWarnColor{1, 0, 0, 1};
 
 // The entry of levelMaterials a level shows: 0 sand, 1 bricks, -1 none.
-int materialEntry(int n) {
-  if (n == 1 || n == 3 || n == 5 || n == 6 || n == 8) return 0;
-  if (n == 2 || n == 4 || n == 7) return 1;
-  return -1;
-}
-bool truckLevel(int n) { return n >= 3 && n <= 8; }
-
-// Destination prompts by level and destination index; null leaves the label as it is.
-const char* destinationPrompt(int level, int i) {
-  static const char* const sand[] = {"Go to Destination Point & Pick Sand", "Go to Destination to drop Sand"};
-  static const char* const bricks[] = {"Go to Destination Point & Pick Bricks", "Go to Destination to drop Bricks"};
-  // After the second pick the bar must send the player on to the truck, not keep asking for
-  // the bricks already in the bucket.
-  static const char* const twoPart[] = {"Go to Destination Point & Pick Sand", "Go to Destination to drop Sand",
-                                        "Go to Destination Point & Pick Bricks", "Go to Destination to Pick Bricks",
-                                        "Go to Destination to drop Bricks"};
-  switch (level) {
-    case 1: case 3: case 6: return i >= 0 && i < 2 ? sand[i] : nullptr;
-    case 2: case 4: case 7: return i >= 0 && i < 2 ? bricks[i] : nullptr;
-    case 5: case 8: return i >= 0 && i < 5 ? twoPart[i] : nullptr;
-    default: return nullptr;
+int materialEntry(const LevelKind& k) {
+  switch (k.load) {
+    case LoadKind::Sand: return 0;
+    case LoadKind::Bricks: return 1;
+    default: return -1;
   }
 }
 
-// Dig-zone prompts by level and the index last passed to the destination prompt.
-const char* digPrompt(int level, int i) {
-  static const char* const drop[] = {"Use Excavator Controls to Pick Sand", "Use Excavator Controls to Drop Sand"};
-  static const char* const dropBricks[] = {"Use Excavator Controls to Pick Bricks", "Use Excavator Controls to Drop Bricks"};
-  static const char* const truckSand[] = {"Use Excavator Controls to Pick Sand", "Use Excavator Controls to Drop Sand into Truck"};
-  static const char* const truckBricks[] = {"Use Excavator Controls to Pick Bricks",
-                                            "Use Excavator Controls to Drop Bricks into Truck"};
-  static const char* const twoPart[] = {"Use Excavator Controls to Pick Sand", "Use Excavator Controls to Drop Sand into Truck",
-                                        "Use Excavator Controls to Pick Bricks", "Use Excavator Controls to Pick Bricks",
-                                        "Use Excavator Controls to Drop Bricks into Truck"};
-  const bool two = i >= 0 && i < 2;
-  switch (level) {
-    case 1: return two ? drop[i] : nullptr;
-    case 2: return two ? dropBricks[i] : nullptr;
-    case 3: case 6: return two ? truckSand[i] : nullptr;
-    case 4: case 7: return two ? truckBricks[i] : nullptr;
-    case 5: case 8: return i >= 0 && i < 5 ? twoPart[i] : nullptr;
-    default: return nullptr;
-  }
+// A step's prompt; null leaves the label as it is.
+const char* promptAt(const std::vector<LevelPrompt>& prompts, int i, std::string LevelPrompt::*which) {
+  if (i < 0 || i >= static_cast<int>(prompts.size())) return nullptr;
+  const std::string& s = prompts[static_cast<size_t>(i)].*which;
+  return s.empty() ? nullptr : s.c_str();
+}
+
+// Level files read once a run: a retry or the next level does not touch the disk again.
+const LevelFile* cachedLevelFile(const std::string& path, std::string& problem) {
+  struct Entry {
+    LevelFile file;
+    std::string problem;
+  };
+  static std::vector<std::pair<std::string, Entry>> cache;
+  for (auto& [p, e] : cache)
+    if (p == path) return problem = e.problem, e.problem.empty() ? &e.file : nullptr;
+  Entry e;
+  std::vector<eng::LoadError> errors;
+  if (!readLevelFile(path, e.file, errors)) e.problem = errors.front().text();
+  cache.emplace_back(path, std::move(e));
+  problem = cache.back().second.problem;
+  return problem.empty() ? &cache.back().second.file : nullptr;
 }
 
 eng::ObjectRef refAt(const std::vector<eng::ObjectRef>& v, int i) {
@@ -85,7 +73,10 @@ void Level_Data::fields(eng::RecordFields<Level_Data>& f) {
       .field("LevelTime", &Level_Data::LevelTime)
       .field("Instruction", &Level_Data::Instruction)
       .field("ParTime", &Level_Data::ParTime)
-      .field("StartCamera", &Level_Data::StartCamera);
+      .field("StartCamera", &Level_Data::StartCamera)
+      .field("Kind", &Level_Data::Kind)
+      .field("Prompts", &Level_Data::Prompts)
+      .field("File", &Level_Data::File);
 }
 
 void Game_Dialogues::fields(eng::RecordFields<Game_Dialogues>& f) {
@@ -135,6 +126,10 @@ const Level_Data* LevelManager::record() {
   return &Levels[static_cast<size_t>(Current - 1)];
 }
 
+const Level_Data* LevelManager::playing() const {
+  return Current >= 1 && Current <= static_cast<int>(Levels.size()) ? &Levels[static_cast<size_t>(Current - 1)] : nullptr;
+}
+
 eng::GameObject* LevelManager::destination(int index, bool report) {
   const Level_Data* r = record();
   if (!r) return nullptr;
@@ -179,7 +174,33 @@ void LevelManager::setCircle(float scale) {
 
 // ---- level start -----------------------------------------------------------------------
 
-void LevelManager::awake() { StartLevel = 1; }
+void LevelManager::awake() {
+  StartLevel = 1;
+  readLevelFiles();
+}
+
+void LevelManager::readLevelFiles() {
+  fileProblems_.assign(Levels.size(), {});
+  for (size_t i = 0; i < Levels.size(); ++i) {
+    Level_Data& r = Levels[i];
+    if (r.File.empty()) continue;
+    const std::string path = levelFilePath(engine().assetDir, r.File);
+    if (path.empty()) {
+      fileProblems_[i] = "level file name \"" + r.File.substr(0, 64) + "\" is not a plain name";
+      continue;
+    }
+    const LevelFile* f = cachedLevelFile(path, fileProblems_[i]);
+    if (!f) continue;
+    r.Objective = static_cast<int>(f->steps.size());
+    r.isTimeBased = f->countdown > 0;
+    r.LevelTime = f->countdown;
+    r.ParTime = f->par;
+    r.StartCamera = f->startCamera;
+    r.Instruction = f->instruction;
+    r.Kind = f->kind;
+    r.Prompts = f->prompts();
+  }
+}
 
 // Everything the start-up routine touches, checked before anything moves, so a
 // broken scene goes back to the menu instead of half-building a level. Returns
@@ -189,6 +210,8 @@ std::string LevelManager::startProblem() const {
   if (Current < 1 || Current > static_cast<int>(Levels.size()))
     return level + " is not in the level table (" + std::to_string(Levels.size()) + " levels)";
   const Level_Data& r = Levels[static_cast<size_t>(Current - 1)];
+  if (static_cast<size_t>(Current - 1) < fileProblems_.size() && !fileProblems_[static_cast<size_t>(Current - 1)].empty())
+    return level + ": " + fileProblems_[static_cast<size_t>(Current - 1)];
   if (!r.LevelObject) return level + ": LevelObject is not set";
   if (!r.SpawnPoint) return level + ": SpawnPoint is not set";
   const int last = DestinationCount + std::max(r.Objective, 1) - 1;
@@ -197,7 +220,7 @@ std::string LevelManager::startProblem() const {
   if (!PlayerMain) return "PlayerMain is not set";
   if (!Game_Elements.Timer) return "the Timer dialog element is not set";
   if (!Game_Elements.Instruction_Panel) return "the Instruction_Panel dialog element is not set";
-  const int material = materialEntry(Current);
+  const int material = materialEntry(r.Kind);
   if (material >= 0 && !at(levelMaterials, material)) return "levelMaterials has no entry " + std::to_string(material);
   for (std::string_view n : {obj::Alert, obj::MiniMapCircle, obj::Crane, obj::DriveCamera})
     if (!engine().find(n)) return "no active object named \"" + std::string(n) + "\"";
@@ -216,6 +239,7 @@ void LevelManager::start() {
   Current = gm.CurrentLevel;
   if (const std::string why = startProblem(); !why.empty()) return fault(why);
   const Level_Data& r = Levels[static_cast<size_t>(Current - 1)];
+  gm.Level = r.Kind;  // what the bucket, truck and feedback rules ask
 
   startTime_ = engine().time.time();
   isTimerEnabled = r.isTimeBased;
@@ -257,7 +281,9 @@ void LevelManager::ActivateLevel() {
 }
 
 void LevelManager::levelMaterialsActivation() {
-  const int entry = materialEntry(GameManager::Instance().CurrentLevel);
+  const Level_Data* r = record();
+  if (!r) return;
+  const int entry = materialEntry(r->Kind);
   if (entry < 0) return;
   if (eng::GameObject* m = at(levelMaterials, entry))
     m->setActive(true);
@@ -284,11 +310,13 @@ void LevelManager::ShowInstruction() {
 
 void LevelManager::Notifications(int i) {
   temp = i;
-  if (const char* text = destinationPrompt(GameManager::Instance().CurrentLevel, i)) setAlert(text);
+  if (const Level_Data* r = playing())
+    if (const char* text = promptAt(r->Prompts, i, &LevelPrompt::go)) setAlert(text);
 }
 
 void LevelManager::alertForPickingSand() {
-  if (const char* text = digPrompt(GameManager::Instance().CurrentLevel, temp)) setAlert(text);
+  if (const Level_Data* r = playing())
+    if (const char* text = promptAt(r->Prompts, temp, &LevelPrompt::work)) setAlert(text);
 }
 
 // ---- objective progression ----------------------------------------------------------------
@@ -326,7 +354,7 @@ void LevelManager::levelChecking() {
   if (eng::GameObject* d = destination(DestinationCount, true)) d->setActive(true);
   if (faulted_) return;
 
-  if (truckLevel(gm.CurrentLevel) && gm.donewithDroping) {
+  if (gm.Level.truck() && gm.donewithDroping) {
     // The excavator goes first, so the tag search below finds the truck.
     setActive(craneObj, false, "the excavator (Crane)");
     setActive(driveCameraObj, false, "the excavator's camera (DriveCamera)");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/core/LevelKind.h"
 #include "game/level/LevelResult.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -24,6 +25,12 @@ struct Level_Data {
   std::string Instruction;
   float ParTime = 0;  // seconds; a win within it earns three stars
   int StartCamera = 0;  // 0: the scene's own view; n: the camera button's n-th view
+  // What kind of level it is and what the top bar says at each step.
+  LevelKind Kind;
+  std::vector<LevelPrompt> Prompts;
+  // A level file in the game's levels folder (no extension). When set, its record gives
+  // Objective, the clock, ParTime, StartCamera, Instruction, Kind and Prompts.
+  std::string File;
   static void fields(eng::RecordFields<Level_Data>& f);
 };
 
@@ -150,6 +157,11 @@ class LevelManager : public eng::Component {
 
   // The record of the level being played, or null (after a fault is raised).
   const Level_Data* record();
+  // The same, or null without a fault (before the start, or a level outside the table).
+  const Level_Data* playing() const;
+  // Fills the entries that name a level file from it; a file that cannot be used is noted
+  // for its level's start.
+  void readLevelFiles();
   eng::GameObject* destination(int index, bool report);
   // Looks an active object up by name; raises a fault naming it when it is missing.
   eng::GameObject* need(std::string_view name);
@@ -172,6 +184,7 @@ class LevelManager : public eng::Component {
   eng::ObjectRef craneObj;
   eng::ObjectRef driveCameraObj;
   bool faulted_ = false;
+  std::vector<std::string> fileProblems_;  // per entry of Levels: why its level file cannot be used
   LossReason lossReason_ = LossReason::None;
   double startTime_ = 0, endTime_ = -1;
   int stars_ = 0;
