@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the excavator, truck, rig and level prefabs (assets/prefabs/*.json).
+"""Writes the level site prefabs from the level files (assets/levels/*.json).
 
-The levels are laid out by hand below; this script only spells them out as scene
-data, so a layout change is one edit here and a re-run.
+Every placement is written in the level files; this script dresses each site (ground,
+roads, piles, markers, triggers, pits, truck, scenery) as scene data. The machines (the
+excavator, its stand-in and showroom models, the truck, the rig) are data files of their own
+in assets/prefabs/, with the reason for each tuning number beside it.
 """
 import json
 import math
@@ -13,8 +15,6 @@ import sys
 # The build runs this into its own folder (see CMakeLists.txt); nothing it writes is kept in git.
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build", "generated", "prefabs")
 
-YELLOW = "#f2b705"
-DARK = "#2b2b2b"
 STEEL = "#6d7277"
 
 
@@ -62,408 +62,7 @@ def box_collider(size, center=(0, 0, 0), layer="Default", trigger=False, mask=No
     return c
 
 
-# ---- excavator ------------------------------------------------------------------------
-# Arm chain. Each joint's local rotation is written every frame as
-#   ToolBase (270, 0, C), toolMiddle (270, 180, B), tooltop (0, 0, A);
-# the fixed mounts and frames around them turn those into a swing about the
-# body's up axis (C, positive to the right), a boom pitch (B, positive raises)
-# and a bucket pitch (A, positive tips forward). At B = 0 the boom stands 18
-# degrees up; the stick is fixed 115 degrees below the boom.
-#
-# Everything above the tracks hangs under the swing (ToolBase/BaseFrame): the house,
-# the cab, the counterweight and the boom turn together on the undercarriage, as on a
-# real machine. At C = 0 BaseFrame's axes are the body's, so parts are placed in body
-# coordinates less the swing centre.
-BOOM_LEN, BOOM_ELEV = 4.8, 18.0
-STICK_LEN, STICK_BEND = 2.6, 115.0
-SWING_CENTRE = (0, 0.95, 0)
-BOOM_FOOT = (0.55, 0.95, 1.2)  # from the swing centre: the boom rides right of the cab
-GLASS = "#8ec5e8"
-CAB_FRAME = "#3b3f43"
-
-# Liveries the carousel offers; the gameplay excavator wears the chosen one. Each is
-# (name, paint, trim): paint replaces YELLOW, trim replaces the counterweight's colour.
-TRIM = "#d19c04"
-LIVERIES = [("CLASSIC", YELLOW, TRIM), ("HIGHWAY ORANGE", "#e8671c", "#3a3a3a"),
-            ("FOREST GREEN", "#3f8a3c", "#d9d9d9"), ("CITY BLUE", "#2f6db5", "#f2f2f2")]
-
-
-def cyl_x(name, pos, diameter, width, color, texture=None, tiling=None, comps=None, shadows=True):
-    """A cylinder lying across the machine (its axis along X): wheels, rollers, drums."""
-    return obj(name, pos=pos, rot=(0, 0, 90), scale=(diameter, width, diameter),
-               comps=[mesh("cylinder", color, texture, tiling, shadows=shadows)] + (comps or []))
-
-
-def beam(name, a, b, width, height, color, mesh_name="taper", extra=0.0):
-    """A beam from point a to point b in the y-z plane of its parent (booms, sticks)."""
-    dy, dz = b[1] - a[1], b[2] - a[2]
-    length = math.hypot(dy, dz) + extra
-    pitch = -math.degrees(math.atan2(dy, dz))
-    mid = tuple((u + v) / 2 for u, v in zip(a, b))
-    return obj(name, pos=mid, rot=(pitch, 0, 0), scale=(width, height, length), comps=[mesh(mesh_name, color)])
-
-
-def ram(name, frm, to, bore, barrel):
-    """A hydraulic cylinder that HydraulicRam keeps between two anchors: the barrel is
-    fixed to `frm`, the rod reaches `to`, so it stretches and shortens with the joint."""
-    return obj(name, comps=[{"type": "HydraulicRam", "from": frm, "to": to, "barrelLength": barrel}], children=[
-        obj("Barrel", rot=(90, 0, 0), scale=(bore, barrel, bore), comps=[mesh("cylinder", "#4a4f54")]),
-        obj("Rod", rot=(90, 0, 0), scale=(bore * 0.55, 1, bore * 0.55), comps=[mesh("cylinder", "#d0d3d4")]),
-    ])
-
-
-def add(a, b):
-    return tuple(u + v for u, v in zip(a, b))
-
-
-# The pours and the delivery star run on real time (ParticleSystem.unscaledTime): a win's load
-# still falls and lands under the result window, which stops game time.
-
-
-def arm():
-    e = math.radians(BOOM_ELEV)
-    boom_tip = (0, BOOM_LEN * math.sin(e), BOOM_LEN * math.cos(e))
-    s = math.radians(BOOM_ELEV - STICK_BEND)
-    stick_vec = (0, STICK_LEN * math.sin(s), STICK_LEN * math.cos(s))
-    stick_tip = tuple(b + v for b, v in zip(boom_tip, stick_vec))
-    # The boom bends like a banana: a knee above the straight line foot-to-tip.
-    up = (0, math.cos(e), -math.sin(e))
-    knee = tuple(0.55 * t + 0.6 * u for t, u in zip(boom_tip, up))
-    # The stick reaches a little past the boom tip behind it, where its ram pulls.
-    stick_back = tuple(b - 0.2 * v for b, v in zip(boom_tip, stick_vec))
-
-    prefix = "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/"
-    bricks_load = obj("BricksLoad", pos=(0, 0.05, 0), active=False, children=[
-        obj("Brick%d" % i, pos=(-0.3 + 0.3 * (i % 3), 0.14 * (i // 3), 0.15 * (i % 2) - 0.05),
-            scale=(0.28, 0.14, 0.5), comps=[mesh("box", "#b5462f", "brick")]) for i in range(6)])
-    teeth = [obj("Tooth%d" % i, pos=(-0.48 + 0.24 * i, -0.36, 0.62), rot=(90, 0, 0), scale=(0.12, 0.26, 0.1),
-                 comps=[mesh("cone", STEEL)]) for i in range(5)]
-    shell_path = prefix + "TopMount/tooltop/BucketFrame/Bucket/Shell"
-    bucket = obj("Bucket", pos=(0, -0.55, 0.25), comps=[
-        # The bucket sees what it works on and the ground (a load tipped onto the
-        # ground is a wrong tip), never the dig zones or the vehicles. The trigger is a
-        # little larger than the shell, so a pile is met at its surface, not inside it.
-        box_collider((1.4, 1.1, 1.3), layer="Bucket", trigger=True, mask=["Pile", "DropArea", "TruckBed", "Ground"]),
-        {"type": "hookController"},
-        {"type": "bricksController", "bricks": shell_path + "/ShellParts/BricksLoad"},
-        {"type": "BucketMotion", "shell": shell_path, "sand": shell_path + "/ShellParts/level1Mat",
-         "bricks": shell_path + "/ShellParts/BricksLoad", "pour": prefix + "TopMount/tooltop/BucketFrame/Bucket/Pour"},
-    ], children=[
-        # An open scoop (floor, back and cheeks) so its pitch reads: the mouth faces up while
-        # carrying and turns forward as the bucket tips. It curls in on its pin once loaded.
-        obj("Shell", pos=(0, 0.3, -0.3), children=[obj("ShellParts", pos=(0, -0.3, 0.3), children=[
-            obj("BucketShell", pos=(0, -0.3, 0.05), scale=(1.2, 0.12, 1.0), comps=[mesh("box", "#c99a06")]),
-            obj("BucketBack", pos=(0, 0.02, -0.42), rot=(-12, 0, 0), scale=(1.2, 0.75, 0.12), comps=[mesh("box", "#c99a06")]),
-            obj("BucketSideL", pos=(-0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
-            obj("BucketSideR", pos=(0.57, -0.05, 0), scale=(0.08, 0.6, 0.95), comps=[mesh("wedge", "#b38905")]),
-            obj("BucketLip", pos=(0, -0.34, 0.55), scale=(1.22, 0.08, 0.14), comps=[mesh("box", STEEL)]),
-            obj("BucketLink", pos=(0, 0.45, -0.35), scale=(0.3, 0.3, 0.3), comps=[mesh("box", "#4a4f54")]),
-            obj("level1Mat", pos=(0, 0.0, 0.02), scale=(1.05, 0.55, 0.85),
-                comps=[mesh("mound", "#d9b26a", "sand", enabled=False)]),
-            bricks_load,
-        ] + teeth)]),
-        obj("Pour", pos=(0, -0.2, 0.7), comps=[
-            {"type": "ParticleSystem", "unscaledTime": True, "burst": 20, "rate": 120, "duration": 1.1, "lifetime": 0.9, "speed": 1.2, "size": 0.36,
-             "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
-    ])
-    top = obj("TopMount", pos=stick_tip, rot=(0, 90, 0), children=[
-        obj("tooltop", children=[obj("BucketFrame", rot=(0, 270, 0), children=[bucket])])])
-    boom_frame = obj("BoomFrame", rot=(270, 0, 90), children=[
-        beam("Boom", (0, 0, 0), knee, 0.5, 0.62, YELLOW, extra=0.35),
-        beam("BoomUpper", knee, boom_tip, 0.45, 0.5, YELLOW, extra=0.3),
-        beam("Stick", stick_back, stick_tip, 0.38, 0.46, YELLOW, extra=0.15),
-        obj("BoomPin", pos=(0, 0, 0), rot=(0, 0, 90), scale=(0.5, 0.7, 0.5), comps=[mesh("cylinder", "#4a4f54")]),
-        obj("KneePin", pos=knee, rot=(0, 0, 90), scale=(0.3, 0.62, 0.3), comps=[mesh("cylinder", "#4a4f54")]),
-        # Anchors the rams reach for.
-        obj("BoomRamEnd", pos=add(tuple(0.38 * t for t in boom_tip), tuple(-0.3 * u for u in up))),
-        obj("StickRamBase", pos=add(knee, tuple(0.35 * u for u in up))),
-        obj("StickRamEnd", pos=add(stick_back, tuple(0.1 * u for u in up))),
-        obj("BucketRamBase", pos=add(tuple(b + 0.15 * v for b, v in zip(boom_tip, stick_vec)), (0, 0.0, 0.3))),
-        ram("StickRam", "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/StickRamBase",
-            "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/StickRamEnd", 0.2, 1.2),
-        ram("BucketRam", "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/BucketRamBase",
-            shell_path + "/ShellParts/BucketLink", 0.17, 0.9),
-        top,
-    ])
-    middle = obj("MiddleMount", pos=BOOM_FOOT, rot=(0, 0, 90), children=[obj("toolMiddle", children=[boom_frame])])
-    return middle, stick_tip
-
-
-def house():
-    """The upper structure, in swing-frame coordinates (body coordinates less the swing centre)."""
-    glass = dict(emission=0.15)
-    return [
-        obj("SwingRing", pos=(0, 0.03, 0), scale=(1.7, 0.12, 1.7), comps=[mesh("cylinder", DARK)]),
-        obj("Deck", pos=(0, 0.22, -0.25), scale=(2.6, 0.3, 3.5), comps=[mesh("box", YELLOW)]),
-        obj("EngineHood", pos=(0.5, 0.66, -0.95), scale=(1.55, 0.6, 1.9), comps=[mesh("box", YELLOW)]),
-        obj("HoodVent", pos=(1.28, 0.66, -0.95), scale=(0.03, 0.36, 1.2), comps=[mesh("box", DARK, "metal", tiling=[1, 4])]),
-        obj("Counterweight", pos=(0, 0.62, -1.8), scale=(2.6, 0.86, 0.6), comps=[mesh("box", TRIM)]),
-        cyl_x("CounterweightBack", (0, 0.62, -2.05), 0.86, 2.6, TRIM),
-        obj("Cab", pos=(-0.65, 1.06, 0.5), scale=(1.0, 1.42, 1.3), comps=[mesh("box", CAB_FRAME)]),
-        obj("CabRoof", pos=(-0.65, 1.8, 0.48), scale=(1.08, 0.08, 1.4), comps=[mesh("box", YELLOW)]),
-        obj("CabGlassFront", pos=(-0.65, 1.14, 1.16), rot=(-8, 0, 0), scale=(0.86, 1.06, 0.03), comps=[mesh("box", GLASS, **glass)]),
-        obj("CabGlassLeft", pos=(-1.16, 1.14, 0.5), scale=(0.03, 0.9, 1.1), comps=[mesh("box", GLASS, **glass)]),
-        obj("CabGlassRight", pos=(-0.14, 1.14, 0.58), scale=(0.03, 0.9, 0.9), comps=[mesh("box", GLASS, **glass)]),
-        obj("Exhaust", pos=(0.9, 1.2, -1.3), scale=(0.12, 0.8, 0.12), comps=[mesh("cylinder", DARK)]),
-        obj("Beacon", pos=(-0.35, 1.9, 0.1), scale=(0.16, 0.14, 0.16), comps=[mesh("cylinder", "#ff8a1f", emission=0.8)]),
-        obj("BoomFoot", pos=(0.55, 0.62, 1.05), scale=(0.66, 0.55, 0.7), comps=[mesh("box", YELLOW)]),
-        obj("BoomRamBase", pos=(0.55, 0.35, 1.55)),
-        ram("BoomRam", "~/Chassis/ArmMount/ToolBase/BaseFrame/BoomRamBase",
-            "~/Chassis/ArmMount/ToolBase/BaseFrame/MiddleMount/toolMiddle/BoomFrame/BoomRamEnd", 0.24, 1.3),
-    ]
-
-
-def undercarriage():
-    """Two track frames on a car body: each track a loop of shoes (top and bottom runs and
-    the drums at the ends scroll their texture) round an idler at the front, a sprocket at
-    the back and rollers under the frame, open at the sides so those show."""
-    parts = [obj("CarBody", pos=(0, 0.62, 0), scale=(1.7, 0.42, 2.4), comps=[mesh("box", "#3a3d40")])]
-    shoes = lambda n: [{"type": "spining", "scrollSpeed": 0.3}]
-    for side, x in (("Left", -1.15), ("Right", 1.15)):
-        parts += [
-            obj("Track" + side, pos=(x, 0.84, 0), scale=(0.6, 0.12, 3.5),
-                comps=[mesh("box", DARK, "tracks", tiling=[1, 6])] + shoes(0)),
-            obj("TrackBottom" + side, pos=(x, 0.06, 0), scale=(0.6, 0.12, 3.5),
-                comps=[mesh("box", DARK, "tracks", tiling=[1, 6]), {"type": "spining", "scrollSpeed": 0.3}]),
-            cyl_x("TrackFront" + side, (x, 0.45, 1.75), 0.9, 0.6, DARK, "tracks", [1, 3], [{"type": "spining", "scrollSpeed": 0.3}]),
-            cyl_x("TrackBack" + side, (x, 0.45, -1.75), 0.9, 0.6, DARK, "tracks", [1, 3], [{"type": "spining", "scrollSpeed": 0.3}]),
-            obj("TrackFrame" + side, pos=(x, 0.47, 0), scale=(0.36, 0.42, 3.3), comps=[mesh("box", "#3a3d40")]),
-            cyl_x("Idler" + side, (x, 0.45, 1.75), 0.6, 0.64, STEEL),
-            cyl_x("Sprocket" + side, (x, 0.45, -1.75), 0.7, 0.64, "#4a4f54"),
-        ] + [cyl_x("Roller%s%d" % (side, i), (x, 0.22, z), 0.26, 0.5, STEEL, shadows=False) for i, z in enumerate((-0.9, 0.0, 0.9))]
-    return parts
-
-
-# Tuning, with the reason for each number.
-EXCAVATOR_DRIVE = {
-    "kind": "Tracked",
-    "topSpeed": 3,            # a 20 t tracked excavator travels at 3 to 5 km/h in high range: about 1 m/s real, 3 m/s for play
-    "reverseSpeed": 2,        # backing up is slower, as on the real machine
-    "acceleration": 2,        # 1.5 s to full speed: the hydrostatic drive winds up, it never jumps
-    "brakeDeceleration": 4,   # the travel motors hold it: about a metre from full speed
-    "coastDeceleration": 2.5, # off the pedals the tracks drag it to a stop within 2 m
-    "turnRate": 28,           # skid steer at full lock: a little over 12 s for a full circle
-    "turnAcceleration": 45,   # 0.6 s to wind up a turn and as long to stop one: no instant pivots
-    "grip": 14,               # tracks barely slide sideways
-    "pitchPerAcceleration": 0.15, # the house nods as it starts and stops; more dips the carried bucket into the pile
-    "tiltProbe": [1.15, 1.9], # the track centres and the ends of their ground contact
-    "tiltNode": "~/Chassis",
-}
-TRUCK_DRIVE = {
-    "kind": "Wheeled",
-    "topSpeed": 10,           # 36 km/h: brisk across a site, slow enough to keep a load on
-    "reverseSpeed": 4,        # a laden tipper backs up at walking pace and a bit
-    "acceleration": 2.5,      # a 25 t laden truck: 4 s to top speed
-    "brakeDeceleration": 6,   # firm air brakes without locking the wheels
-    "coastDeceleration": 1.2, # rolls on a long way off the throttle
-    "turnRate": 38,           # at speed; wheels steer, so it needs to roll to turn
-    "turnFullSpeed": 4,       # below walking-plus speed it turns proportionally less
-    "turnAcceleration": 90,   # the steering wheel takes a moment to wind on
-    "grip": 10,               # tyres slip a little more than tracks
-    "pitchPerAcceleration": 0.7,  # the cab dips when braking, squats when pulling away
-    "tiltProbe": [1.25, 2.3], # wheel track and the first to last axle
-    "tiltNode": "~/Chassis",
-}
-
-
-# Small parts whose shadow nobody would miss: the shadow map skips them (software rendering).
-NO_SHADOW = ("Tooth", "Idler", "Sprocket", "Hub", "Pin", "Glass", "Window", "Windscreen", "Lamp", "Beacon",
-             "Exhaust", "Vent", "Lip", "Link", "Rod", "Grille", "Guard", "TrackFront", "TrackBack", "FuelTank")
-
-
-def few_shadows(o):
-    if any(k in o.get("name", "") for k in NO_SHADOW):
-        for c in o.get("components", []):
-            if c.get("type") == "MeshRenderer":
-                c["castShadows"] = False
-    for c in o.get("children", []):
-        few_shadows(c)
-    return o
-
-
-# The space the boom and stick sweep ahead of the house, turning with the swing: no camera
-# comes into it (a raised boom is as solid as the cab).
-ARM_KEEP_OUT = obj("ArmSpace", comps=[{"type": "CameraKeepOut", "size": [2.0, 6.5, 7.0], "center": [0.55, 3.0, 4.5]}])
-
-
-# What the side view follows: behind and to the right of the boom, so the bucket, the stick
-# and whatever lies ahead read side by side instead of stacked. It hangs under the swing, so
-# the view turns as the arm swings.
-ARM_VIEW = obj("ArmView", pos=(0, -SWING_CENTRE[1], 3.5), rot=(0, -50, 0))
-
-
-def excavator(livery=LIVERIES[0]):
-    middle, _ = arm()
-    swing = obj("ArmMount", pos=SWING_CENTRE, children=[
-        obj("ToolBase", children=[obj("BaseFrame", rot=(90, 0, 0), children=house() + [middle, ARM_KEEP_OUT, ARM_VIEW])])])
-    return few_shadows(obj("Crane", tag="Player", comps=[
-        dict(type="VehicleController", **EXCAVATOR_DRIVE),
-        {"type": "Rigidbody", "mass": 20000, "freezeRotationXZ": True, "centerOfMass": [0, 0.6, 0]},
-        box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Vehicle"),  # resting on its tracks
-        # Cameras keep out of the tracks and the house.
-        {"type": "CameraKeepOut", "size": [3.0, 3.0, 5.4], "center": [0, 1.45, -0.1]},
-        {"type": "ExcavatorLivery", "base": [YELLOW, TRIM],
-         "paints": [c for _, paint, trim in LIVERIES for c in (paint, trim)]},
-        {"type": "playerCOl"},
-        {"type": "dropPlayer"},
-    ], children=[
-        obj("Chassis", children=undercarriage() + [swing]),
-        # What the dig zones meet: the swing centre, from which the arm's reach is measured.
-        obj("ReachProbe", pos=SWING_CENTRE,
-            comps=[box_collider((PROBE_SIZE, PROBE_SIZE, PROBE_SIZE), layer="Reach", trigger=True, mask=["Zone"], shape="Sphere")]),
-        # The driving camera looks on from a little to the right so the boom reads as a
-        # diagonal past the cab rather than a post standing up from it.
-        obj("DriveView", pos=(0, 0, 2.0), rot=(0, -18, 0)),
-    ]))
-
-
-def strip(o, prefix, keep=("MeshRenderer",)):
-    """A still copy: the same objects with only their look (and the `keep` components),
-    for stand-ins and showrooms. The hierarchy stays the same so a pose can be copied
-    part by part."""
-    out = dict(o)
-    out["name"] = prefix + o["name"]
-    out.pop("tag", None)
-    out["components"] = [c for c in o.get("components", []) if c.get("type") in keep]
-    if not out["components"]:
-        out.pop("components")
-    if "children" in o:
-        out["children"] = [strip(c, prefix, keep) for c in o["children"]]
-    return out
-
-
-def recolour(o, table):
-    for c in o.get("components", []):
-        m = c.get("material")
-        if m and m.get("color") in table:
-            m["color"] = table[m["color"]]
-    for c in o.get("children", []):
-        recolour(c, table)
-
-
-def parked_excavator():
-    """Stands where the excavator was while the truck drives: same parts, no behaviour.
-    Every name differs from the excavator's, so no lookup by name ever finds it instead."""
-    o = strip(excavator(), "Parked", keep=("MeshRenderer", "CameraKeepOut"))
-    o["name"] = "ParkedCrane"
-    o["active"] = False
-    o["components"] = [box_collider((2.8, 1.5, 4.2), center=(0, 0.75, 0), layer="Scenery"),
-                       {"type": "CameraKeepOut", "size": [3.0, 3.0, 5.4], "center": [0, 1.45, -0.1]}]
-    return o
-
-
-def showroom_excavator(k):
-    """A carousel model: the excavator in livery k, arm folded as it carries a load."""
-    o = strip(excavator(), "", keep=("MeshRenderer", "HydraulicRam"))
-    _, paint, trim = LIVERIES[k]
-    recolour(o, {YELLOW: paint, TRIM: trim})
-    poses = {"ToolBase": [270, 0, 0], "toolMiddle": [270, 180, 30], "tooltop": [0, 0, -4]}
-
-    def pose(node):
-        if node["name"] in poses:
-            node["rotation"] = poses[node["name"]]
-        for c in node.get("children", []):
-            pose(c)
-    pose(o)
-    o["name"] = "Model"
-    o["scale"] = [0.62, 0.62, 0.62]
-    o["position"] = [0, 0, -0.9]
-    return o
-
-
-# ---- truck ---------------------------------------------------------------------------
-RED = "#d8342c"
-
-
-def truck():
-    wheels = []
-    for i, z in enumerate((2.0, -0.9, -2.2)):
-        for side, x in (("L", -1.25), ("R", 1.25)):
-            wheels.append(obj("WheelPivot%s%d" % (side, i), pos=(x, 0.55, z), children=[
-                obj("Wheel%s%d" % (side, i), comps=[{"type": "WheelSpin", "radius": 0.55, "steers": i == 0, "maxSteer": 28}], children=[
-                    cyl_x("Tyre", (0, 0, 0), 1.1, 0.45, DARK, "tracks", comps=[{"type": "spining", "scrollSpeed": 0.6}]),
-                    cyl_x("Hub", (0.03 if x > 0 else -0.03, 0, 0), 0.55, 0.46, "#c9cdd1"),
-                ])]))
-    glass = dict(emission=0.15)
-    bed = obj("BedPivot", pos=(0, 1.28, -3.05), children=[
-        obj("BedFloor", pos=(0, 0, 2.0), scale=(2.5, 0.15, 4.1), comps=[mesh("box", STEEL)]),
-        obj("BedWallL", pos=(-1.2, 0.5, 2.0), scale=(0.1, 0.9, 4.1), comps=[mesh("box", "#9a9fa4")]),
-        obj("BedWallR", pos=(1.2, 0.5, 2.0), scale=(0.1, 0.9, 4.1), comps=[mesh("box", "#9a9fa4")]),
-        obj("BedTail", pos=(0, 0.45, 0.0), scale=(2.5, 0.8, 0.1), comps=[mesh("box", "#9a9fa4")]),
-        obj("BedFront", pos=(0, 0.62, 4.02), scale=(2.5, 1.15, 0.12), comps=[mesh("box", "#9a9fa4")]),
-        obj("Canopy", pos=(0, 1.17, 4.35), scale=(2.5, 0.08, 0.7), comps=[mesh("box", "#9a9fa4")]),
-        obj("BedRamEnd", pos=(0, -0.1, 3.0)),
-        obj("LoadSand", pos=(0, 0.42, 2.0), scale=(2.2, 0.75, 3.6), active=False,
-            comps=[mesh("mound", "#d9b26a", "sand")]),
-        obj("LoadBricks", pos=(0, 0.2, 2.0), active=False, children=[
-            obj("Stack%d" % i, pos=(-0.55 + 1.1 * (i % 2), 0.25 + 0.0 * (i // 2), -1.2 + 1.2 * (i // 2)), scale=(1.0, 0.5, 1.0),
-                comps=[mesh("box", "#b5462f", "brick")]) for i in range(6)]),
-        obj("TailPour", pos=(0, 0.2, -0.3), comps=[
-            {"type": "ParticleSystem", "unscaledTime": True, "rate": 60, "duration": 1.5, "lifetime": 1.0, "speed": 1.5, "size": 0.3,
-             "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
-    ])
-    return few_shadows(obj("Truck", tag="Player", comps=[
-        dict(type="VehicleController", **TRUCK_DRIVE),
-        {"type": "Rigidbody", "mass": 25000, "freezeRotationXZ": True, "centerOfMass": [0, 0.7, 0]},
-        box_collider((2.6, 1.8, 6.4), center=(0, 0.9, 0), layer="Vehicle"),  # resting on its wheels
-        {"type": "CameraKeepOut", "size": [2.8, 3.0, 6.6], "center": [0, 1.45, 0]},
-        {"type": "truckController"},
-        {"type": "dropPlayer"},  # driven, it is the player's vehicle: a pit ends the level for it too
-        {"type": "TruckLoad", "sand": "~/Chassis/BedPivot/LoadSand", "bricks": "~/Chassis/BedPivot/LoadBricks",
-         "bed": "~/Chassis/BedPivot", "pour": "~/Chassis/FillPour", "tailPour": "~/Chassis/BedPivot/TailPour"},
-    ], children=[
-        obj("Chassis", children=wheels + [
-            obj("RailL", pos=(-0.55, 0.78, -0.2), scale=(0.22, 0.3, 6.0), comps=[mesh("box", DARK)]),
-            obj("RailR", pos=(0.55, 0.78, -0.2), scale=(0.22, 0.3, 6.0), comps=[mesh("box", DARK)]),
-            obj("Bumper", pos=(0, 0.72, 3.15), scale=(2.45, 0.32, 0.16), comps=[mesh("box", DARK)]),
-            obj("Cab", pos=(0, 1.85, 2.38), scale=(2.4, 1.55, 1.5), comps=[mesh("box", RED)]),
-            obj("CabRoof", pos=(0, 2.66, 2.32), scale=(2.3, 0.1, 1.4), comps=[mesh("box", "#a82822")]),
-            obj("Windscreen", pos=(0, 2.2, 3.14), scale=(2.1, 0.72, 0.03), comps=[mesh("box", GLASS, **glass)]),
-            obj("SideWindowL", pos=(-1.21, 2.2, 2.6), scale=(0.03, 0.6, 0.85), comps=[mesh("box", GLASS, **glass)]),
-            obj("SideWindowR", pos=(1.21, 2.2, 2.6), scale=(0.03, 0.6, 0.85), comps=[mesh("box", GLASS, **glass)]),
-            obj("Grille", pos=(0, 1.42, 3.14), scale=(1.5, 0.55, 0.03), comps=[mesh("box", DARK, "metal", tiling=[1, 3])]),
-            obj("LampL", pos=(-0.88, 1.3, 3.15), scale=(0.36, 0.18, 0.03), comps=[mesh("box", "#fff4c2", emission=0.9)]),
-            obj("LampR", pos=(0.88, 1.3, 3.15), scale=(0.36, 0.18, 0.03), comps=[mesh("box", "#fff4c2", emission=0.9)]),
-            obj("GuardL", pos=(-1.25, 1.18, 2.0), scale=(0.5, 0.08, 1.3), comps=[mesh("box", DARK)]),
-            obj("GuardR", pos=(1.25, 1.18, 2.0), scale=(0.5, 0.08, 1.3), comps=[mesh("box", DARK)]),
-            obj("FuelTank", pos=(-0.95, 0.85, 0.9), rot=(90, 0, 0), scale=(0.5, 0.9, 0.5), comps=[mesh("cylinder", "#9a9fa4")]),
-            obj("BedRamBase", pos=(0, 0.95, 0.3)),
-            ram("BedRam", "~/Chassis/BedRamBase", "~/Chassis/BedPivot/BedRamEnd", 0.22, 0.7),
-            bed,
-            obj("FillPour", pos=(0, 3.4, -0.6), comps=[
-                {"type": "ParticleSystem", "unscaledTime": True, "burst": 25, "rate": 130, "duration": 1.2, "lifetime": 0.8, "speed": 1.0, "size": 0.42,
-                 "gravity": 9, "color": "#d9b26a", "endColor": "#c9a25a00"}]),
-        ]),
-        obj("LoadingArea", tag="TruckLoadingArea", pos=(0, 2.1, -1.1), comps=[
-                box_collider((2.6, 1.8, 4.2), layer="TruckBed", trigger=True, mask=["Bucket"]),
-        ]),
-        # Rides on the truck, so it needs no follow logic; the level's own cameras
-        # (higher depth) win while they are active.
-        obj("TruckCamera", pos=(0, 6.5, -12), rot=(18, 0, 0), comps=[
-            {"type": "Camera", "depth": -5, "fieldOfView": 60, "farClip": 600},
-        ]),
-    ]))
-
-
-def still_truck():
-    """The truck as backdrop: its look and rams only, bed loaded, nothing that drives."""
-    o = strip(truck(), "", keep=("MeshRenderer", "HydraulicRam"))
-    o["name"] = "StillTruck"
-    o["children"] = [c for c in o["children"] if c["name"] == "Chassis"]
-
-    def load(node):
-        if node["name"] == "LoadSand":
-            node.pop("active", None)
-        for c in node.get("children", []):
-            load(c)
-    load(o)
-    return o
-
-
 # ---- levels --------------------------------------------------------------------------
-# Reach of the arm from the excavator's centre when the bucket works at ground
-# height straight ahead; the autoplay tests check it against the real arm.
-REACH = 5.8
 
 
 def ground(theme):
@@ -675,29 +274,6 @@ def seg_dist(p, a, b):
     vx, vz = bx - ax, bz - az
     t = max(0.0, min(1.0, ((px - ax) * vx + (pz - az) * vz) / (vx * vx + vz * vz)))
     return math.hypot(ax + t * vx - px, az + t * vz - pz)
-
-
-def scenery(seed, avoid, routes):
-    """Site huts, containers and stacks off the work area."""
-    out = []
-    kinds = [("Hut", (4, 3, 6), "#e8e4da"), ("Container", (2.5, 2.6, 6), "#2d6db5"),
-             ("Container", (2.5, 2.6, 6), "#c2462d"), ("Tank", (3, 4, 3), "#9aa3a8"), ("Stack", (3, 1.2, 3), "#7b8a59")]
-    x = seed * 7.3
-    for i in range(7):
-        x = (x * 37.1 + 13.7) % 97
-        k = kinds[(seed + i) % len(kinds)]
-        ang = (x / 97) * 2 * math.pi
-        r = 48 + (x % 20)
-        p = (r * math.cos(ang), 0, r * math.sin(ang))
-        if any(math.hypot(p[0] - q[0], p[2] - q[2]) < 10 for q in avoid):
-            continue
-        if any(seg_dist(p, a, b) < 9 for a, b in routes):
-            continue
-        out.append(obj("%s%d" % (k[0], i), pos=p, rot=(0, (x * 11) % 180, 0), comps=[
-            box_collider(k[1], center=(0, k[1][1] / 2, 0), layer="Scenery")],
-            children=[obj("Mesh", pos=(0, k[1][1] / 2, 0), scale=k[1],
-                          comps=[mesh("cylinder" if k[0] == "Tank" else "box", k[2])])]))
-    return obj("Scenery", children=out)
 
 
 # ---- site dressing -----------------------------------------------------------------------
@@ -1085,21 +661,6 @@ def level(n):
     return lvl
 
 
-def rig():
-    return obj("ExcavatorRig", children=[
-        obj("gameScenario", comps=[{"type": "DriveInput"}, {"type": "keyboardControls"}, {"type": "DesktopDriveKeys"}]),
-        obj("rigid_bike", comps=[{"type": "BrakeRelay"}]),
-        obj("pickdropmp3", comps=[{"type": "AudioSource", "clip": "pickdrop", "volume": 0.9}]),
-        obj("MachineSounds", comps=[{"type": "MachineSounds"}]),
-        obj("CraneControls", comps=[{"type": "craneControls"}]),
-        # The excavator's place on the site while the truck drives.
-        {"name": "StandIn", "components": [{"type": "ParkedStandIn", "standIn": "~/StandIn/ParkedCrane"}],
-         "children": [{"prefab": "excavator_parked"}]},
-        obj("star", pos=(0, 4, 0), comps=[{"type": "ParticleSystem", "unscaledTime": True, "burst": 40, "duration": 0.5, "lifetime": 1.2, "speed": 5,
-                                           "size": 0.3, "gravity": -3, "color": "#fff27a", "endColor": "#ff9a1f00"}]),
-    ])
-
-
 def write(name, o):
     with open(os.path.join(OUT, name + ".json"), "w") as f:
         # Compact: the game reads these at every level start, and whitespace was half the bytes.
@@ -1107,15 +668,17 @@ def write(name, o):
         f.write("\n")
 
 
+# The machines live in assets/prefabs/ as data; outputs an older build wrote for them would
+# shadow those files (generated prefabs are looked up first), so they are removed.
+MACHINES = ["excavator", "excavator_parked", "truck", "truck_still", "gameplay_rig"] + ["excavator_show_%d" % k for k in range(4)]
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    write("excavator", excavator())
-    write("excavator_parked", parked_excavator())
-    for k in range(len(LIVERIES)):
-        write("excavator_show_%d" % k, showroom_excavator(k))
-    write("truck", truck())
-    write("truck_still", still_truck())
-    write("gameplay_rig", rig())
+    for name in MACHINES:
+        stale = os.path.join(OUT, name + ".json")
+        if os.path.exists(stale):
+            os.remove(stale)
     for n in range(1, 9):
         lvl = level(n)
         write("level_%d" % n, lvl)

@@ -104,7 +104,7 @@ TEST_F(Arm, RamsReachTheirPinsAndStretchWithTheJoints) {
 }
 
 TEST_F(Arm, ReachAtGroundHeightMatchesTheWorkSpots) {
-  // Level prefabs put each target 5.8 m ahead of its work spot (scripts/gen_prefabs.py).
+  // The shipped level files put each target 5.8 m ahead of its work spot.
   float best = 1e9f, reach = 0;
   for (float b = 0; b <= 30; b += 0.5f) {
     const eng::Vec3 p = bucketAt(0, b, 0);

@@ -169,7 +169,7 @@ void Registry::finalize() {
 
 // ---- parsing -----------------------------------------------------------------------------
 
-// Prefabs written by the build (scripts/gen_prefabs.py) come first, then the authored ones.
+// Prefabs written by the build (the level sites, scripts/gen_prefabs.py) come first, then the authored ones.
 std::string prefabFile(const std::string& assetDir, const std::string& name) {
 #ifdef EXC_GENERATED_ASSET_DIR
   const std::string generated = std::string(EXC_GENERATED_ASSET_DIR) + "/prefabs/" + name + ".json";
