@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +23,11 @@ TEST(Script, BadLinesNameTheirLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"abc click X", "s.txt:1: expected a time in seconds, found \"abc\""},
+      {"abc click X", "s.txt:1: expected a time in seconds from 0 to 86400, found \"abc\""},
+      {"0 quit\n1e12 quit", "s.txt:2: expected a time"},  // a line that would never come
+      {"0 quit\n\ninf quit", "s.txt:3: expected a time"},
+      {"0x10 quit", "s.txt:1: expected a time"},
+      {"1e400 quit", "s.txt:1: expected a time"},
       {"# comment\n\n-1 quit", "s.txt:3: expected a time"},
       {"nan quit", "s.txt:1: expected a time"},
       {"1.5s quit", "s.txt:1: expected a time"},
@@ -42,6 +48,47 @@ TEST(Script, BadLinesNameTheirLine) {
   EXPECT_TRUE(ok.parse("# warm up\n\n0 key down w   # drive\n0.5 key up w\n0.5 quit\n", "s.txt", error)) << error;
   EXPECT_TRUE(ok.load("/nonexistent/script.txt", error) == false);
   EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+// Numbers an action carries are checked when it runs: an error names the line, and
+// nothing that is not a finite number in range reaches the game.
+TEST_F(World, ActionNumbersOutOfRangeNameTheirLine) {
+  eng::GameObject& canvas = make("Canvas");
+  canvas.addComponent<eng::Canvas>();
+  eng::GameObject& o = make("Arm", &canvas);
+  o.addComponent<eng::RectTransform>();
+  auto* slider = o.addComponent<eng::Slider>();
+  slider->minValue = -10, slider->maxValue = 90;
+  slider->setValue(40);
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"slider Arm nan", "s.txt:2: slider: slider \"Arm\" takes a number from -10 to 90, not \"nan\""},
+      {"slider Arm inf", "s.txt:2: slider: slider \"Arm\" takes a number from -10 to 90, not \"inf\""},
+      {"slider Arm 1e39", "s.txt:2: slider: slider \"Arm\" takes a number from -10 to 90, not \"1e39\""},
+      {"slider Arm 91", "s.txt:2: slider: slider \"Arm\" takes a number from -10 to 90"},
+      {"slider Arm 0x1p3", "s.txt:2: slider: slider \"Arm\" takes"},
+      {"tilt 0 nan 1", "s.txt:2: tilt: tilt (x y z, in g) takes a number from -16 to 16, not \"nan\""},
+      {"tilt 0 0 1e30", "s.txt:2: tilt: tilt (x y z, in g) takes"},
+      {"mouse 1 -inf 0", "s.txt:2: mouse: mouse (dx dy wheel) takes a number from -100000 to 100000, not \"-inf\""},
+      {"mouse 1 1 1e39", "s.txt:2: mouse: mouse (dx dy wheel) takes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    app::Script s;
+    std::string error;
+    ASSERT_TRUE(s.parse(std::string("0 slider Arm 12.5\n0 ") + c.line + "\n", "s.txt", error)) << error;
+    EXPECT_FALSE(s.advance(e, error));
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    EXPECT_EQ(slider->value(), 12.5f) << "the good line ran, the bad one changed nothing";
+    EXPECT_TRUE(std::isfinite(e.input.acceleration().x + e.input.acceleration().y + e.input.acceleration().z));
+  }
+  // Whatever writes a slider, a value that is not a number is no move.
+  slider->setValue(std::numeric_limits<float>::quiet_NaN());
+  slider->setValue(std::numeric_limits<float>::infinity());
+  EXPECT_EQ(slider->value(), 12.5f);
 }
 
 class Counter : public eng::Component {

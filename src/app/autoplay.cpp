@@ -458,13 +458,9 @@ const bool kRegistered = [] {
                      return {};
                    }};
   a["level"] = {1, 1, [](eng::Engine& e, const ScriptLine& l) -> ActionResult {
-                  int n = 0;
-                  try {
-                    n = std::stoi(l.args[0]);
-                  } catch (...) {
-                  }
-                  if (n < 1 || n > 8) return {"level takes a number from 1 to 8, not \"" + l.args[0] + "\"", {}, 0};
-                  game::GameManager::Instance().CurrentLevel = n;
+                  long n = 0;
+                  if (!readWhole(l.args[0].c_str(), n) || n < 1 || n > 8) return {"level takes a number from 1 to 8, not \"" + l.args[0] + "\"", {}, 0};
+                  game::GameManager::Instance().CurrentLevel = static_cast<int>(n);
                   e.loadScene(kGameplayScene);
                   return {};
                 }};

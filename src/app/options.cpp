@@ -33,16 +33,14 @@ const char* usage() {
          "  --help                  this text\n";
 }
 
-namespace {
-// Whole decimal numbers only: no sign, space, hex or digits past what `long` holds.
-bool toLong(const char* s, long& out) {
+// Digits past what `long` holds are refused too.
+bool readWhole(const char* s, long& out) {
   const char* end = s + std::strlen(s);
   if (s == end || *s < '0' || *s > '9') return false;
   auto r = std::from_chars(s, end, out, 10);
   return r.ec == std::errc() && r.ptr == end;
 }
-// Plain decimal numbers ("2", "-0.5", "1e3"); never "inf", "nan" or hex. Finite.
-bool toDouble(const char* s, double& out) {
+bool readDecimal(const char* s, double& out) {
   const char* p = s;
   if (*p == '-') ++p;
   size_t digits = 0;
@@ -64,6 +62,8 @@ bool toDouble(const char* s, double& out) {
   out = std::strtod(s, &end);
   return end == p && errno != ERANGE && std::isfinite(out);
 }
+
+namespace {
 // "A,B" or "AxB": two numbers of the given kind around one separator.
 template <class T, class F>
 bool splitPair(const char* s, char sep, T& a, T& b, F convert) {
@@ -99,7 +99,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     } else if (a == "--autoplay") {
       if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
         o.autoplay = argv[++i];
-        if (o.autoplay != "all" && (!toLong(o.autoplay.c_str(), n) || n < 1 || n > 8)) {
+        if (o.autoplay != "all" && (!readWhole(o.autoplay.c_str(), n) || n < 1 || n > 8)) {
           error = "--autoplay takes a level number 1-8 or \"all\", not \"" + o.autoplay + "\"";
           return std::nullopt;
         }
@@ -111,7 +111,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!v) return std::nullopt;
       const long least = a == "--level" ? 1 : 0;
       const long most = a == "--frames" ? kMaxFrames : a == "--scene" ? kMaxScene : 8;
-      if (!toLong(v, n) || n < least || n > most) {
+      if (!readWhole(v, n) || n < least || n > most) {
         error = a == "--level" ? std::string("--level takes a level number 1-8, not \"") + v + "\""
                                : a + " takes a whole number from 0 to " + std::to_string(most) + ", not \"" + v + "\"";
         return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       const char* v = value("a number");
       if (!v) return std::nullopt;
       const bool fps = a == "--fps";
-      if (!toDouble(v, d) || d <= 0 || (fps && (d < kMinFps || d > kMaxFps)) || (!fps && d > kMaxSeconds)) {
+      if (!readDecimal(v, d) || d <= 0 || (fps && (d < kMinFps || d > kMaxFps)) || (!fps && d > kMaxSeconds)) {
         error = fps ? a + " takes frames per second from 1 to " + std::to_string(static_cast<int>(kMaxFps)) + ", not \"" + v + "\""
                     : a + " takes a positive number of seconds up to " + std::to_string(static_cast<long>(kMaxSeconds)) + ", not \"" + v + "\"";
         return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       const char* v = value("WIDTHxHEIGHT");
       if (!v) return std::nullopt;
       long w = 0, h = 0;
-      if (!splitPair(v, 'x', w, h, toLong) || w < 160 || h < 120 || w > 16384 || h > 16384) {
+      if (!splitPair(v, 'x', w, h, readWhole) || w < 160 || h < 120 || w > 16384 || h > 16384) {
         error = "--size takes WIDTHxHEIGHT such as 1280x720, not \"" + std::string(v) + "\"";
         return std::nullopt;
       }
@@ -146,7 +146,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       const char* v = value("LATITUDE,LONGITUDE");
       if (!v) return std::nullopt;
       double lat = 0, lon = 0;
-      if (!splitPair(v, ',', lat, lon, toDouble) || lat < -90 || lat > 90 || lon < -180 || lon > 180) {
+      if (!splitPair(v, ',', lat, lon, readDecimal) || lat < -90 || lat > 90 || lon < -180 || lon > 180) {
         error = "--location takes LATITUDE,LONGITUDE such as 48.85,2.35, not \"" + std::string(v) + "\"";
         return std::nullopt;
       }

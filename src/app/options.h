@@ -32,6 +32,11 @@ inline constexpr long kMaxFrames = 100000000;
 inline constexpr long kMaxScene = 1000;
 inline constexpr double kMinFps = 1, kMaxFps = 1000, kMaxSeconds = 86400;
 
+// Numbers as the options read them. Whole: decimal digits only, no sign, space or hex.
+// Decimal: plain decimals ("2", "-0.5", "1e3"), finite; never "inf", "nan" or hex.
+bool readWhole(const char* s, long& out);
+bool readDecimal(const char* s, double& out);
+
 // Parses argv. On a bad option returns nullopt and sets `error` to one clear message.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usage();

@@ -4,14 +4,31 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/options.h"
 #include "device/safe_files.h"
 #include "platform/engine.h"
+#include "platform/number_text.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
 
 namespace app {
 
 using eng::Engine;
+
+namespace {
+
+std::string text(double v) {
+  if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  char buf[32];
+  return std::string(buf, eng::shortestText(buf, buf + sizeof buf, v));
+}
+
+}  // namespace
+
+std::string readNumberArg(const std::string& t, double least, double most, const std::string& what, double& out) {
+  if (readDecimal(t.c_str(), out) && out >= least && out <= most) return "";
+  return what + " takes a number from " + text(least) + " to " + text(most) + ", not \"" + t + "\"";
+}
 
 namespace {
 
@@ -49,11 +66,11 @@ bool registerBuiltins() {
                    if (auto r = needObject(e, l.args[0], o); !r.error.empty()) return r;
                    auto* s = o->getComponent<eng::Slider>();
                    if (!s) return {"\"" + l.args[0] + "\" is not a slider"};
-                   try {
-                     s->setValue(std::stof(l.args[1]));
-                   } catch (...) {
-                     return {"slider value \"" + l.args[1] + "\" is not a number"};
-                   }
+                   double v = 0;
+                   const std::string bad = readNumberArg(l.args[1], std::min(s->minValue, s->maxValue),
+                                                         std::max(s->minValue, s->maxValue), "slider \"" + l.args[0] + "\"", v);
+                   if (!bad.empty()) return {bad};
+                   s->setValue(static_cast<float>(v));
                    return {};
                  }};
   a["key"] = {2, 3, [](Engine& e, const ScriptLine& l) -> ActionResult {
@@ -66,20 +83,20 @@ bool registerBuiltins() {
                 return {};
               }};
   a["tilt"] = {3, 3, [](Engine& e, const ScriptLine& l) -> ActionResult {
-                 try {
-                   e.input.setAcceleration({std::stof(l.args[0]), std::stof(l.args[1]), std::stof(l.args[2])});
-                 } catch (...) {
-                   return {"tilt takes three numbers"};
-                 }
+                 double g[3];
+                 for (int i = 0; i < 3; ++i)
+                   if (auto bad = readNumberArg(l.args[i], -kMaxScriptTilt, kMaxScriptTilt, "tilt (x y z, in g)", g[i]); !bad.empty())
+                     return {bad};
+                 e.input.setAcceleration({static_cast<float>(g[0]), static_cast<float>(g[1]), static_cast<float>(g[2])});
                  return {};
                }};
   a["mouse"] = {3, 3, [](Engine& e, const ScriptLine& l) -> ActionResult {
-                  try {
-                    e.input.addMouseDelta(std::stof(l.args[0]), std::stof(l.args[1]));
-                    e.input.addScroll(std::stof(l.args[2]));
-                  } catch (...) {
-                    return {"mouse takes three numbers: dx dy wheel"};
-                  }
+                  double d[3];
+                  for (int i = 0; i < 3; ++i)
+                    if (auto bad = readNumberArg(l.args[i], -kMaxScriptMouse, kMaxScriptMouse, "mouse (dx dy wheel)", d[i]); !bad.empty())
+                      return {bad};
+                  e.input.addMouseDelta(static_cast<float>(d[0]), static_cast<float>(d[1]));
+                  e.input.addScroll(static_cast<float>(d[2]));
                   return {};
                 }};
   // Drives with the keys towards a marker as a player does from the minimap: only the
@@ -168,12 +185,10 @@ bool Script::parse(const std::string& text, const std::string& name, std::string
     if (!(ls >> at)) continue;
     ScriptLine l;
     l.number = n;
-    try {
-      size_t used = 0;
-      l.at = std::stod(at, &used);
-      if (used != at.size() || !std::isfinite(l.at) || l.at < 0) throw 0;
-    } catch (...) {
-      error = name + ":" + std::to_string(n) + ": expected a time in seconds, found \"" + at + "\"";
+    // As long as the longest run the options allow: a later line would never come.
+    if (!readDecimal(at.c_str(), l.at) || l.at < 0 || l.at > kMaxSeconds) {
+      error = name + ":" + std::to_string(n) + ": expected a time in seconds from 0 to " +
+              std::to_string(static_cast<long>(kMaxSeconds)) + ", found \"" + at + "\"";
       return false;
     }
     if (l.at < last) {

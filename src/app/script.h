@@ -34,6 +34,13 @@ struct ActionSpec {
 };
 std::map<std::string, ActionSpec>& scriptActions();
 
+// A number an action is given, read the way the options are read: finite, within
+// least..most. "" when it is one, else what `what` takes.
+std::string readNumberArg(const std::string& text, double least, double most, const std::string& what, double& out);
+
+// The largest tilt a script may give, in g, and the largest mouse move or wheel turn.
+inline constexpr double kMaxScriptTilt = 16, kMaxScriptMouse = 100000;
+
 // Scripts are a few hundred lines; anything far larger is not one.
 inline constexpr size_t kMaxScriptBytes = 1u << 20;
 

@@ -155,6 +155,8 @@ void Button::describe(TypeBuilder<Button>& b) {
 EXC_COMPONENT(Button)
 
 void Slider::setValue(float v) {
+  // Every arm joint and camera the sliders drive reads this value: a NaN would reach their transforms.
+  if (!std::isfinite(v)) return;
   v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
   if (wholeNumbers) v = std::round(v);
   value_ = v;

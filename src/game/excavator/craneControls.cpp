@@ -1,6 +1,7 @@
 #include "game/excavator/craneControls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/core/GameManager.h"
 #include "game/excavator/sceneLookups.h"
@@ -26,7 +27,8 @@ void craneControls::start() {
 // `angle` is the one of x, y, z the slider drives.
 void craneControls::pose(int i, const eng::ObjectRef& joint, float x, float y, float z, float angle) {
   eng::GameObject* j = joint.get();
-  if (!j) return;
+  // A non-finite angle would spread through every transform below the joint for good.
+  if (!j || !std::isfinite(angle)) return;
   Posed& last = posed_[i];
   // Nothing changed since this joint was last posed: the pose would come out the same.
   if (last.joint == j->id() && last.angle == angle && last.version == j->transformVersion()) return;
