@@ -216,6 +216,28 @@ TEST_F(LevelSelectWorld, LockPassFollowsTheStoredLevel) {
   }
 }
 
+TEST_F(LevelSelectWorld, LevelsAnotherCopyUnlocksOpenOnTheScreenShown) {
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("exc-ls-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  e().settings.setProgress(game::progressKeys());
+  e().settings.open(data.string(), nullptr);
+  Preferences::resetForTests();
+  auto& ls = build(4, true);
+  ls.LevelButtons[2]->interactable = false;  // authored locked: stays so
+  frames(1);
+  EXPECT_EQ(interactable(ls), (std::vector<bool>{true, false, false, false}));
+  eng::Settings other;  // a second tab wins levels 1 and 2
+  other.setProgress(game::progressKeys());
+  other.open(data.string(), nullptr);
+  other.set("level", 4);
+  ASSERT_TRUE(other.flush());
+  ASSERT_TRUE(e().settings.reload());
+  frames(1);
+  EXPECT_EQ(interactable(ls), (std::vector<bool>{true, true, false, true}));
+  e().settings.openInMemory();
+  std::filesystem::remove_all(data);
+}
+
 TEST_F(LevelSelectWorld, LockPassNeverUnlocksAnAuthoredLockedButton) {
   e().settings.set("level", 3);
   auto& ls = build(4, true);

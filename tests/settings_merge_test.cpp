@@ -15,6 +15,7 @@
 #include "device/safe_files.h"
 #include "engine_world.h"
 #include "game/core/Preferences.h"
+#include "game/menus/SaveNotice.h"
 
 namespace enginetest {
 namespace {
@@ -239,6 +240,41 @@ TEST_F(World, TemporaryFilesLeftByAKilledSaveAreCleanedUp) {
   ASSERT_TRUE(c.s.flush());
   EXPECT_FALSE(fs::exists(old));
   EXPECT_TRUE(fs::exists(recent)) << "it may be another copy's save in progress";
+}
+
+TEST_F(World, SaveFailuresAreShownOncePerCause) {
+  NoWriteFailures restore;
+  e.settings.open((dir / "notice").string(), &e.log);
+  game::SaveNotice& notice = game::SaveNotice::install(e);
+  auto shows = [&]() -> std::string { return notice.Shown.get()->enabled() ? notice.Label.get()->text() : ""; };
+  run(1);
+  EXPECT_EQ(shows(), "") << "nothing to tell";
+  struct Step {
+    int err;
+    const char* says;  // "" : nothing new is shown
+  };
+  const Step steps[] = {
+      {ENOSPC, "the disk is full"},
+      {ENOSPC, ""},  // the same cause again is not told again
+      {EROFS, "read-only"},
+      {EACCES, "may not write"},
+      {ENOSPC, ""},
+  };
+  int value = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.err);
+    dev::failWritesForTests(s.err);
+    e.settings.set("SoundOn", ++value);
+    run(2);  // the save at the end of one frame, the notice in the next
+    const std::string said = shows();
+    if (*s.says) {
+      EXPECT_NE(said.find(s.says), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    run(static_cast<int>(notice.ShowSeconds * 10) + 1);  // frames of 0.1 s
+    EXPECT_EQ(shows(), "") << "the notice goes after a while";
+  }
 }
 
 TEST(SettingsShared, AHeadlessRunWhoseLastSaveFailedExitsNonZero) {

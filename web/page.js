@@ -35,17 +35,18 @@
       });
     },
     setting: function (key) { return started() ? Module.ccall('exc_web_setting', 'number', ['string'], [key]) : -1; },
+    setSetting: function (key, v) { if (started()) Module.ccall('exc_web_set_setting', null, ['string', 'number'], [key, v]); },
     timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; },
     sceneScale: function () { return started() ? Module._exc_web_scene_scale() : 1; },
     note: function () { return noteBox.style.display === 'block' ? noteBox.textContent : ''; }
   };
   function started() { return state.started && !state.stopped; }
 
-  function note(text) {
+  function note(text, ms) {
     noteBox.textContent = text;
     noteBox.style.display = 'block';
     clearTimeout(note.timer);
-    note.timer = setTimeout(function () { noteBox.style.display = 'none'; }, 4000);
+    note.timer = setTimeout(function () { noteBox.style.display = 'none'; }, ms || 4000);
   }
 
   // ---- sound: browsers keep audio locked until the first tap or key ----
@@ -179,33 +180,183 @@
   }
 
   // ---- the saved data folder: IndexedDB under /save ----
-  var syncing = false, syncAgain = false, syncQueued = false;
+  // Tabs of the game share one database. A save takes turns with the other tabs (a
+  // Web Lock), first takes in what another tab stored since (the settings merge: progress
+  // only grows, a plain setting the last tab that changed it wins), then copies /save to
+  // IndexedDB and tells the other tabs, which take the new values in at once. What
+  // could not be read at start is never written over; a save that fails stays
+  // pending and is tried again at the next change and every few seconds.
+  var kSettings = '/save/settings.json';
+  var kRetryMs = 5000;
+  var io = {held: false, syncing: false, again: false, queued: false, pending: false, quiet: false,
+    stamp: 0, finish: null, retry: null};
+  var told = state.storageTold = {};
+  // Plain words for each cause, said once each.
+  var kStorageWords = {
+    read: 'Progress cannot be kept in this browser: its saved data could not be read (private mode or blocked storage). ' +
+      'You can play on; progress lasts until this page closes, and what was saved before is left as it is.',
+    security: 'Progress cannot be kept in this browser: it does not let the game store data (private mode or blocked storage). ' +
+      'You can play on; progress lasts until this page closes.',
+    quota: 'Progress cannot be kept in this browser right now: its storage for the game is full. ' +
+      'You can play on; the game keeps trying to save.',
+    other: 'Progress cannot be kept in this browser right now: saving failed. You can play on; the game keeps trying to save.'
+  };
+  function causeOf(err) {
+    var name = err && err.name;
+    return name === 'QuotaExceededError' ? 'quota' : name === 'SecurityError' ? 'security' : 'other';
+  }
+  function tell(cause) {
+    if (told[cause]) return;
+    told[cause] = true;
+    note(kStorageWords[cause], 12000);
+  }
+  function stampOf(path) {
+    try { return FS.stat(path).mtime.getTime(); } catch (e) { return 0; }
+  }
+  // The database may be deleted while the game runs (another tab, the browser's own
+  // "clear data"): let go of it, so the next save makes a new one and writes back
+  // everything this tab holds.
+  function watch(db, name) {
+    if (db.excWatched) return;
+    db.excWatched = true;
+    var dropped = function () {
+      try { db.close(); } catch (e) {}
+      if (IDBFS.dbs[name] === db) delete IDBFS.dbs[name];
+      io.stamp = 0;
+      io.pending = true;
+      saveSoon(kSettings);
+    };
+    db.onversionchange = dropped;
+    db.onclose = dropped;
+    // A transaction the browser aborts (quota) calls back nothing: end the save here.
+    var transaction = db.transaction;
+    db.transaction = function () {
+      var t = transaction.apply(db, arguments);
+      t.addEventListener('abort', function () { if (io.finish) io.finish(t.error || new Error('aborted')); });
+      return t;
+    };
+  }
+  function turn(fn) {
+    if (navigator.locks && navigator.locks.request) {
+      navigator.locks.request('excavator-save', function () { return new Promise(fn); }).catch(function () {});
+    } else {
+      fn(function () {});
+    }
+  }
+  // Puts the stored settings into /save when another tab wrote them since, and lets
+  // the game take them in (writing back what it holds beyond them, to be stored).
+  function takeIn(then) {
+    IDBFS.getDB('/save', function (err, db) {
+      if (err) return then();  // the copy that follows meets it too, and says so
+      var req;
+      try {
+        req = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME).get(kSettings);
+      } catch (e) {
+        return then();
+      }
+      req.onsuccess = function () {
+        var entry = req.result;
+        if (entry && entry.contents && entry.timestamp && entry.timestamp.getTime() !== io.stamp && started()) {
+          io.stamp = entry.timestamp.getTime();
+          io.quiet = true;
+          try {
+            FS.writeFile(kSettings, entry.contents);
+            FS.utime(kSettings, io.stamp, io.stamp);
+          } finally {
+            io.quiet = false;
+          }
+          Module._exc_web_settings_reload();
+        }
+        then();
+      };
+      req.onerror = function (e) { e.preventDefault(); then(); };
+    });
+  }
+  function failed(err) {
+    io.pending = true;
+    state.errors.push('saving: ' + err);
+    tell(causeOf(err));
+    clearTimeout(io.retry);
+    io.retry = setTimeout(function () { if (io.pending) save(); }, kRetryMs);
+  }
   function save() {
-    if (syncing) { syncAgain = true; return; }
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err) state.errors.push('saving: ' + err);
-      else state.syncs++;
-      if (syncAgain) { syncAgain = false; save(); }
+    if (io.held) return;
+    if (io.syncing) { io.again = true; return; }
+    io.syncing = true;
+    turn(function (release) {
+      takeIn(function () {
+        var serial = started() ? Module._exc_web_settings_serial() : 0;
+        var before = io.stamp, mine = stampOf(kSettings);
+        var done = false;
+        io.finish = function (err) {
+          if (done) return;
+          done = true;
+          io.finish = null;
+          if (err) {
+            failed(err);
+          } else {
+            io.pending = false;
+            state.syncs++;
+            if (started()) Module._exc_web_settings_stored(serial);
+            io.stamp = mine;
+            if (mine && mine !== before && channel) channel.postMessage('saved');
+          }
+          io.syncing = false;
+          release();
+          if (io.again) { io.again = false; save(); }
+        };
+        try {
+          FS.syncfs(false, io.finish);
+        } catch (e) {
+          io.finish(e);
+        }
+      });
     });
   }
   function saveSoon(path) {
-    if (path.indexOf('/save/') !== 0 || syncQueued) return;
-    syncQueued = true;
-    setTimeout(function () { syncQueued = false; save(); }, 0);
+    if (path.indexOf('/save/') !== 0 || io.queued || io.quiet) return;
+    io.queued = true;
+    setTimeout(function () { io.queued = false; save(); }, 0);
+  }
+  // Another tab saved: its unlocks show here at once.
+  var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('excavator-save') : null;
+  if (channel) {
+    channel.onmessage = function () {
+      if (io.held || !started()) return;
+      if (io.syncing) { io.again = true; return; }
+      takeIn(function () {});
+    };
   }
   function mountSave() {
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
+    var getDB = IDBFS.getDB;
+    IDBFS.getDB = function (name, callback) {
+      getDB(name, function (err, db) {
+        if (db) watch(db, name);
+        callback(err, db);
+      });
+    };
     addRunDependency('save');
     // Copying the saved files in writes them too: that is no reason to save.
-    syncing = true;
-    FS.syncfs(true, function (err) {
-      syncing = syncAgain = false;
-      if (err) state.errors.push('loading saved data: ' + err);
+    io.syncing = true;
+    var loaded = function (err) {
+      io.syncing = io.again = false;
+      if (err) {
+        // Nothing read is nothing to write over: this page never saves.
+        io.held = true;
+        state.errors.push('loading saved data: ' + err);
+        tell(causeOf(err) === 'security' ? 'security' : 'read');
+      } else {
+        io.stamp = stampOf(kSettings);
+      }
       removeRunDependency('save');
-    });
+    };
+    try {
+      FS.syncfs(true, loaded);
+    } catch (e) {
+      loaded(e);
+    }
     // Settings are written to a temporary file and renamed over the old one;
     // analytics lines are appended. Either way: saved right after.
     var rename = FS.rename, close = FS.close;

@@ -10,6 +10,7 @@
 #include "app/dev_tools.h"
 #include "game/level/LevelFile.h"
 #include "game/core/Preferences.h"
+#include "game/menus/SaveNotice.h"
 #include "platform/contract.h"
 #include "platform/scene_file.h"
 #include "platform/ui.h"
@@ -112,6 +113,7 @@ bool Session::start() {
     hasScript_ = true;
   }
   if (opts_.devTools) installDevTools(*engine_);
+  game::SaveNotice::install(*engine_);
   return engine_->loadSceneNow(opts_.scene);
 }
 

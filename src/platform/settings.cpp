@@ -167,6 +167,7 @@ void Settings::open(const std::string& dir, Log* log) {
       [[fallthrough]];
     case Read::Held:
       held_ = true;
+      failure_ = Failure::Unreadable;  // nothing will be saved: the player is told at once
       reported_.insert(Failure::Unreadable);  // the warning said it
       return;
     case Read::Dropped: dirty_ = true; break;  // the next save writes the values that were good
@@ -256,7 +257,7 @@ void Settings::set(std::string_view key, int value) {
     if (it->second == value) return;
     it->second = value;
   }
-  if (!changed_.count(key)) changed_.insert(it->first);
+  changed_[it->first] = ++serial_;
   dirty_ = true;
   if (onSet) onSet(key, value);
 }
@@ -328,7 +329,7 @@ bool Settings::flush() {
     return false;
   }
   dirty_ = unsaved_ = replaceAll_ = false;
-  changed_.clear();
+  if (!keepChangesUntilStored) changed_.clear();
   failure_ = Failure::None;
   failureWhy_.clear();
   return true;
@@ -341,6 +342,11 @@ void Settings::flushIfDue(double now) {
   }
 }
 
+void Settings::storedUpTo(unsigned serial) {
+  for (auto it = changed_.begin(); it != changed_.end();)
+    it = it->second <= serial ? changed_.erase(it) : std::next(it);
+}
+
 bool Settings::reload() {
   if (path_.empty() || held_) return false;
   std::string text, why, dropped;
@@ -349,7 +355,9 @@ bool Settings::reload() {
   bool whole = true;
   // Damage waits for the next save, which keeps it aside.
   if (!parse(text, stored, dropped, whole)) return false;
-  return merge(stored, true);
+  const bool changed = merge(stored, true);
+  ahead_ = values_ != stored;
+  return changed;
 }
 
 }  // namespace eng

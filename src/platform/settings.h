@@ -50,6 +50,17 @@ class Settings {
   // Takes in what another copy of the game stored since: progress keys keep the higher
   // value, plain keys this copy has not changed take the stored one. True when a value changed.
   bool reload();
+  // After a reload: memory holds what the file does not (changes of this copy not stored yet).
+  bool aheadOfFile() const { return ahead_; }
+  // The next end-of-frame save writes even when nothing changed here.
+  void saveAgain() { dirty_ = true; }
+
+  // Where a write is not yet stored for good (the browser's file system, stored later in
+  // IndexedDB), the keys this copy changed keep winning merges until storedUpTo(serial)
+  // says the write holding them is stored.
+  bool keepChangesUntilStored = false;
+  unsigned changeSerial() const { return serial_; }
+  void storedUpTo(unsigned serial);
 
   bool dirty() const { return dirty_; }
   // A save failed and has not been made since.
@@ -81,7 +92,8 @@ class Settings {
 
   std::string path_, dir_;
   Values values_;
-  std::set<std::string, std::less<>> changed_;  // keys this copy set since its last save
+  std::map<std::string, unsigned, std::less<>> changed_;  // keys this copy set since its last save, and when
+  unsigned serial_ = 0;
   std::vector<Progress> progress_;
   bool dirty_ = false;
   bool unsaved_ = false;    // the last write failed: the file is behind memory
@@ -93,6 +105,7 @@ class Settings {
   double lastAttempt_ = 0;
   size_t asideHash_ = 0;  // the damaged text this copy kept aside last
   unsigned revision_ = 0;
+  bool ahead_ = false;
   Log* log_ = nullptr;
 };
 

@@ -108,6 +108,8 @@ int runWindowMain(const Options& opts) {
     return e && e->settings.get("UsePosition", 0) == 1;
   };
   gRun->load(opts, std::move(services));
+  // A write to /save is stored for good only once the page has copied it to IndexedDB.
+  if (gRun->session) gRun->session->engine().settings.keepChangesUntilStored = true;
   if (!gRun->open() || !gRun->start()) return gRun->exitCode;
   gRun->afterPoll = applyPageInput;
   exc_web_started();
@@ -183,6 +185,29 @@ EMSCRIPTEN_KEEPALIVE void exc_web_back() {
   if (!e) return;
   e->input.setKey(eng::Key::Escape, true);
   e->input.setKey(eng::Key::Escape, false);
+}
+
+// The page's side of saving: before copying /save to IndexedDB it asks how far the
+// settings' changes go, and says when that copy is stored.
+EMSCRIPTEN_KEEPALIVE unsigned exc_web_settings_serial() {
+  eng::Engine* e = engine();
+  return e ? e->settings.changeSerial() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void exc_web_settings_stored(unsigned serial) {
+  if (eng::Engine* e = engine()) e->settings.storedUpTo(serial);
+}
+
+// The page put what IndexedDB holds now (another tab's save) into /save/settings.json:
+// take it in, and write back what this tab holds beyond it, to be stored next.
+EMSCRIPTEN_KEEPALIVE void exc_web_settings_reload() {
+  eng::Engine* e = engine();
+  if (!e) return;
+  e->settings.reload();
+  if (e->settings.aheadOfFile()) {
+    e->settings.saveAgain();
+    e->settings.flush();
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE int exc_web_scene() {
@@ -263,6 +288,11 @@ EMSCRIPTEN_KEEPALIVE void exc_web_pin_scale(double scale) {
 
 // The world's drawing scale now (1: the canvas's size).
 EMSCRIPTEN_KEEPALIVE double exc_web_scene_scale() { return gRun ? gRun->renderer.sceneScale : 1; }
+
+// Test hook: a setting changed as the game would change it (and saved at the frame's end).
+EMSCRIPTEN_KEEPALIVE void exc_web_set_setting(const char* key, int value) {
+  if (eng::Engine* e = engine()) e->settings.set(key, value);
+}
 
 EMSCRIPTEN_KEEPALIVE double exc_web_time_scale() {
   eng::Engine* e = engine();

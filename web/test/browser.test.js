@@ -547,3 +547,124 @@ test('without WebGL 2 the page says so in plain words', async () => {
   assert.ok(await page.isVisible('#loading'));
   await context.close();
 });
+
+// ---- stored progress: tabs at once, storage that fails ----
+
+// Stores settings behind the game's back, as an earlier visit would have.
+async function storeSettings(page, text) {
+  await page.evaluate((t) => new Promise((resolve) => {
+    FS.writeFile('/save/settings.json', t);
+    FS.syncfs(false, resolve);
+  }), text);
+}
+
+async function settingOf(page, key) {
+  return page.evaluate((k) => window.excavator.setting(k), key);
+}
+
+// A setting changed in the game, and the save that follows it finished.
+async function change(page, key, value) {
+  const before = await page.evaluate(() => window.excavator.syncs);
+  await page.evaluate(([k, v]) => window.excavator.setSetting(k, v), [key, value]);
+  await page.waitForFunction((n) => window.excavator.syncs > n, before, {polling: 50});
+}
+
+test('two tabs each unlock a level: the other tab shows it at once, and a fresh start has both', async () => {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  const {page: a, problems} = await open(context, url + '?trace');
+  const {page: b} = await open(context, url + '?trace');
+  await waitScene(a, 0);
+  await waitScene(b, 0);
+  await change(a, 'level', 3);
+  await b.waitForFunction(() => window.excavator.setting('level') === 3, null, {polling: 50});
+  // Both change at once, each knowing nothing of the other's change.
+  await Promise.all([change(a, 'stars1', 3), change(b, 'stars2', 2), change(b, 'SoundOn', 1)]);
+  await change(a, 'level', 2);  // a stale tab never takes progress back
+  const {page: fresh} = await open(context, url + '?trace');
+  await waitScene(fresh, 0);
+  assert.deepStrictEqual(await Promise.all(['level', 'stars1', 'stars2', 'SoundOn'].map((k) => settingOf(fresh, k))), [3, 3, 2, 1]);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('stored data that cannot be read at start is never written over, and the player is told', async () => {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  const {page: first} = await open(context, url + '?trace');
+  await waitScene(first, 0);
+  await storeSettings(first, '{"level": 3}');
+  await first.close();
+  // This time the browser refuses its storage, as private modes and blocked storage do.
+  const blocked = await context.newPage();
+  await blocked.addInitScript(() => {
+    IDBFactory.prototype.open = function () { throw new DOMException('storage is blocked', 'SecurityError'); };
+  });
+  await blocked.goto(url + '?trace');
+  await waitScene(blocked, 0);
+  await blocked.waitForFunction(() => /Progress cannot be kept in this browser/.test(window.excavator.note()), null, {polling: 50});
+  assert.strictEqual(await settingOf(blocked, 'level'), -1, 'play goes on from defaults in memory');
+  await blocked.evaluate(() => window.excavator.setSetting('SoundOn', 1));
+  await blocked.waitForFunction(() => window.excavator.setting('SoundOn') === 1, null, {polling: 50});
+  await blocked.evaluate(() => new Promise((r) => setTimeout(r, 0)));  // the save it would have made
+  assert.strictEqual(await blocked.evaluate(() => window.excavator.syncs), 0);
+  await blocked.close();
+  const {page: again, problems} = await open(context, url + '?trace');
+  await waitScene(again, 0);
+  assert.strictEqual(await settingOf(again, 'level'), 3);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('a full storage is told once, keeps what it held, and the save is made once there is room', async () => {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  await context.addInitScript(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () {
+      if (window.__full) throw new DOMException('the quota has been exceeded', 'QuotaExceededError');
+      return put.apply(this, arguments);
+    };
+  });
+  const {page, problems} = await open(context, url + '?trace');
+  await waitScene(page, 0);
+  await change(page, 'level', 2);
+  await page.evaluate(() => { window.__full = true; });
+  await page.evaluate(() => window.excavator.setSetting('level', 3));
+  await page.waitForFunction(() => /storage for the game is full/.test(window.excavator.note()), null, {polling: 50});
+  await page.evaluate(() => { window.excavator.setSetting('stars1', 2); });
+  await page.waitForFunction(() => window.excavator.errors.filter((e) => /saving: .*quota/i.test(e)).length >= 2, null, {polling: 50});
+  assert.deepStrictEqual(Object.keys(await page.evaluate(() => window.excavator.storageTold)), ['quota'], 'told once');
+  // Meanwhile the stored data is what was saved before the storage filled up.
+  const {page: meanwhile} = await open(context, url + '?trace');
+  await waitScene(meanwhile, 0);
+  assert.strictEqual(await settingOf(meanwhile, 'level'), 2);
+  await meanwhile.close();
+  // Room again: the pending save is made without any further change.
+  const syncs = await page.evaluate(() => window.excavator.syncs);
+  await page.evaluate(() => { window.__full = false; });
+  await page.waitForFunction((n) => window.excavator.syncs > n, syncs, {polling: 100, timeout: 30000});
+  const {page: after} = await open(context, url + '?trace');
+  await waitScene(after, 0);
+  assert.strictEqual(await settingOf(after, 'level'), 3);
+  assert.strictEqual(await settingOf(after, 'stars1'), 2);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('the database deleted while playing: the next save writes back all the tab holds', async () => {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  const {page, problems} = await open(context, url + '?trace');
+  await waitScene(page, 0);
+  await change(page, 'level', 4);
+  // Deleting waits for the game to let go of the database.
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const r = indexedDB.deleteDatabase('/save');
+    r.onsuccess = resolve;
+    r.onerror = () => reject(r.error);
+  }));
+  await change(page, 'SoundOn', 1);
+  const {page: after} = await open(context, url + '?trace');
+  await waitScene(after, 0);
+  assert.strictEqual(await settingOf(after, 'level'), 4);
+  assert.strictEqual(await settingOf(after, 'SoundOn'), 1);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});

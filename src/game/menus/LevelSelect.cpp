@@ -7,6 +7,7 @@ namespace game {
 
 void LevelSelect::start() {
   if (FillBar) FillBar->setValue(0);
+  seenRevision_ = engine().settings.revision();
   lockLevels();
   showProgress();
   auto& gm = GameManager::Instance();
@@ -15,13 +16,30 @@ void LevelSelect::start() {
   gm.isnotInRange = false;
 }
 
-// Only ever locks: the buttons of reached levels keep their authored state.
+// Locks the levels not reached yet; the buttons of reached levels keep their authored
+// state, and a level reached later opens only if this screen locked it.
 void LevelSelect::lockLevels() {
+  lockedHere_.resize(LevelButtons.size(), false);
+  const int unlocked = Preferences::Instance().Level();
   for (size_t i = 0; i < LevelButtons.size(); ++i) {
-    const int unlocked = Preferences::Instance().Level();
-    if (static_cast<long>(i) >= unlocked && Locked)
-      if (eng::Button* b = LevelButtons[i].get()) b->interactable = false;
+    eng::Button* b = LevelButtons[i].get();
+    if (!b) continue;
+    if (static_cast<long>(i) >= unlocked && Locked) {
+      if (b->interactable) lockedHere_[i] = true;
+      b->interactable = false;
+    } else if (lockedHere_[i]) {
+      b->interactable = true;
+      lockedHere_[i] = false;
+    }
   }
+}
+
+void LevelSelect::update() {
+  const unsigned revision = engine().settings.revision();
+  if (revision == seenRevision_) return;
+  seenRevision_ = revision;
+  lockLevels();
+  showProgress();
 }
 
 void LevelSelect::showProgress() {

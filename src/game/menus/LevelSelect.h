@@ -19,6 +19,8 @@ class LevelSelect : public eng::Component {
   eng::Color StarOff{1, 1, 1, 0.22f};
 
   void start() override;
+  // Another copy of the game (a second browser tab) may unlock levels meanwhile.
+  void update() override;
 
   void PlayLevel(int level);
   void BackBtn();
@@ -29,6 +31,8 @@ class LevelSelect : public eng::Component {
  private:
   void lockLevels();
   void showProgress();
+  std::vector<bool> lockedHere_;  // the buttons this screen locked, the only ones it may unlock
+  unsigned seenRevision_ = 0;
   eng::Task LevelStart();
 };
 
