@@ -36,6 +36,7 @@
     },
     setting: function (key) { return started() ? Module.ccall('exc_web_setting', 'number', ['string'], [key]) : -1; },
     setSetting: function (key, v) { if (started()) Module.ccall('exc_web_set_setting', null, ['string', 'number'], [key, v]); },
+    saving: function () { return io.syncing || io.queued || io.again; },
     timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; },
     sceneScale: function () { return started() ? Module._exc_web_scene_scale() : 1; },
     note: function () { return noteBox.style.display === 'block' ? noteBox.textContent : ''; }
@@ -272,7 +273,7 @@
       req.onerror = function (e) { e.preventDefault(); then(); };
     });
   }
-  function failed(err) {
+  function saveFailed(err) {
     io.pending = true;
     state.errors.push('saving: ' + err);
     tell(causeOf(err));
@@ -293,7 +294,7 @@
           done = true;
           io.finish = null;
           if (err) {
-            failed(err);
+            saveFailed(err);
           } else {
             io.pending = false;
             state.syncs++;

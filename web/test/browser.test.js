@@ -564,9 +564,13 @@ async function settingOf(page, key) {
 
 // A setting changed in the game, and the save that follows it finished.
 async function change(page, key, value) {
-  const before = await page.evaluate(() => window.excavator.syncs);
-  await page.evaluate(([k, v]) => window.excavator.setSetting(k, v), [key, value]);
-  await page.waitForFunction((n) => window.excavator.syncs > n, before, {polling: 50});
+  const before = await page.evaluate(([k, v]) => {
+    window.excavator.setSetting(k, v);
+    return {syncs: window.excavator.syncs, frames: window.excavator.frames};
+  }, [key, value]);
+  // The frame's end writes the file; the save it asks for comes after any save under way.
+  await page.waitForFunction((b) => window.excavator.frames > b.frames + 1 && !window.excavator.saving() &&
+    window.excavator.syncs > b.syncs, before, {polling: 50});
 }
 
 test('two tabs each unlock a level: the other tab shows it at once, and a fresh start has both', async () => {
