@@ -142,7 +142,9 @@ TEST(Keymap, OnScreenHintsNameTheKeysThatDoWhatTheySay) {
   for (auto& [name, keys] : sliders) {
     eng::GameObject* hint = w.at(std::string("UI/HUD/ArmPanel/") + name + "/Hint");
     ASSERT_TRUE(hint) << name;
-    EXPECT_EQ(namedKeys(hint->getComponent<eng::Text>()->text()), keys) << name;
+    std::string shown;  // as drawn, without the <key> marks
+    for (const eng::TextRun& r : hint->getComponent<eng::Text>()->runs()) shown += r.text;
+    EXPECT_EQ(namedKeys(shown), keys) << name;
   }
 }
 

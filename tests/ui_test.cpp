@@ -182,5 +182,40 @@ TEST_F(World, FocusMovesBetweenButtonsAPointerCouldPress) {
   EXPECT_EQ(e.ui->focused(), nullptr);
 }
 
+// Key hints: shown as written with a keyboard, gone (with the break before them) without.
+TEST(TextRuns, KeyHintsComeAndGoWithTheirLineBreak) {
+  const eng::Color white{1, 1, 1, 1}, gold{0.949f, 0.718f, 0.020f, 1};
+  auto joined = [](const std::vector<eng::TextRun>& runs) {
+    std::string s;
+    for (const auto& r : runs) s += r.text;
+    return s;
+  };
+  struct Case {
+    const char* text;
+    const char* shown;   // with key hints
+    const char* hidden;  // without
+  };
+  const Case cases[] = {
+      {"GO\n<key><color=#f2b705ff>W / Up</color></key>", "GO\nW / Up", "GO"},
+      {"Arm controls\n<key>key E</key>", "Arm controls\nkey E", "Arm controls"},
+      {"Scoop, then tip.<key>  <color=#f2b705ff>E</color> closes the panel.</key>", "Scoop, then tip.  E closes the panel.", "Scoop, then tip."},
+      {"<key><color=#f2b705ff>W A S D</color> drive\n<color=#f2b705ff>J / U</color> swing</key>", "W A S D drive\nJ / U swing", ""},
+      {"a <key>b <key>c</key> d</key> e", "a b c d e", "a e"},
+      {"no hints at all", "no hints at all", "no hints at all"},
+      {"unclosed <key>tail", "unclosed tail", "unclosed"},
+      {"stray </key> close", "stray </key> close", "stray </key> close"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(joined(eng::Text::parseRuns(c.text, white, true)), c.shown) << c.text;
+    EXPECT_EQ(joined(eng::Text::parseRuns(c.text, white, false)), c.hidden) << c.text;
+  }
+  // A hint keeps its colour and says it is one.
+  const auto runs = eng::Text::parseRuns("GO\n<key><color=#f2b705ff>W</color></key>", white, true);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FALSE(runs[0].key);
+  EXPECT_TRUE(runs[1].key);
+  EXPECT_NEAR(runs[1].color.r, gold.r, 0.01);
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -13,7 +13,7 @@
 
   // What tests and curious players can read: frames drawn, the trace, saves.
   var state = window.excavator = {
-    started: false, frames: 0, firstFrameMs: null, offline: null, lines: [], errors: [], syncs: 0, stopped: null,
+    started: false, frames: 0, firstFrameMs: null, offline: null, contextLost: 0, contextRestored: 0, lines: [], errors: [], syncs: 0, stopped: null,
     scene: function () { return started() ? Module._exc_web_scene() : -1; },
     // Test hooks: a widget's rectangle in page pixels, the driven vehicle, a stored value.
     rect: function (name) {
@@ -39,6 +39,7 @@
     saving: function () { return io.syncing || io.queued || io.again; },
     timeScale: function () { return started() ? Module._exc_web_time_scale() : -1; },
     sceneScale: function () { return started() ? Module._exc_web_scene_scale() : 1; },
+    text: function (name) { return started() ? Module.ccall('exc_web_text', 'string', ['string'], [name]) : ''; },
     note: function () { return noteBox.style.display === 'block' ? noteBox.textContent : ''; }
   };
   function started() { return state.started && !state.stopped; }
@@ -145,6 +146,13 @@
     if (Module._exc_web_is_tilt_choice(p[0], p[1])) askForMotion();
   }, true);
   window.addEventListener('keydown', unlockAudio, true);
+  // Key hints ("W / Up" on GO) only once a keyboard has been used.
+  var keyboardSeen = false;
+  window.addEventListener('keydown', function () {
+    if (keyboardSeen || !started()) return;
+    keyboardSeen = true;
+    Module._exc_web_key_hints(1);
+  }, true);
   // Pinch zoom on iOS comes as gesture events.
   document.addEventListener('gesturestart', function (e) { e.preventDefault(); });
 
@@ -374,6 +382,21 @@
     };
   }
 
+  // ---- the WebGL context: lost on an app switch or a GPU reset, given back later ----
+  canvas.addEventListener('webglcontextlost', function (e) {
+    e.preventDefault();  // without this the browser never gives it back
+    state.contextLost++;
+    if (!started()) return;
+    Module._exc_web_context_lost();
+    save();
+  });
+  canvas.addEventListener('webglcontextrestored', function () {
+    state.contextRestored++;
+    if (started() && !Module._exc_web_context_restored()) {
+      note('The graphics could not be set up again. Reload the page to play on: your progress is saved.');
+    }
+  });
+
   // ---- long press: no context menu anywhere on the page ----
   window.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);
 
@@ -462,6 +485,7 @@
       started: function () {
         state.started = true;
         if (params.has('scale')) Module._exc_web_pin_scale(Number(params.get('scale')));
+        Module._exc_web_key_hints(keyboardSeen ? 1 : 0);
         resize();
       },
       frame: function (n) {

@@ -70,23 +70,48 @@ void Text::setText(std::string_view t) {
 }
 
 const std::vector<TextRun>& Text::runs() const {
-  if (runsDirty_ || !(runsColor_ == color)) {
-    runs_ = parseRuns(text_, color);
+  const Ui* ui = gameObject().engine().ui.get();
+  const bool hints = !ui || ui->keyHints;
+  if (runsDirty_ || !(runsColor_ == color) || runsKeyHints_ != hints) {
+    runs_ = parseRuns(text_, color, hints);
     runsColor_ = color;
+    runsKeyHints_ = hints;
     runsDirty_ = false;
   }
   return runs_;
 }
 
-std::vector<TextRun> Text::parseRuns(std::string_view t, Color base) {
+std::vector<TextRun> Text::parseRuns(std::string_view t, Color base, bool keyHints) {
   std::vector<TextRun> out;
   std::vector<Color> stack{base};
   std::string cur;
+  int keyDepth = 0;
   auto flush = [&] {
-    if (!cur.empty()) out.push_back({cur, stack.back()}), cur.clear();
+    if (!cur.empty()) out.push_back({cur, stack.back(), keyDepth > 0}), cur.clear();
   };
   size_t i = 0;
   while (i < t.size()) {
+    if (t.compare(i, 5, "<key>") == 0) {
+      flush();
+      if (!keyHints && keyDepth == 0) {
+        // "GO\n<key>W</key>" reads "GO", not "GO" over an empty line.
+        while (!out.empty()) {
+          std::string& last = out.back().text;
+          while (!last.empty() && (last.back() == '\n' || last.back() == ' ')) last.pop_back();
+          if (!last.empty()) break;
+          out.pop_back();
+        }
+      }
+      ++keyDepth;
+      i += 5;
+      continue;
+    }
+    if (t.compare(i, 6, "</key>") == 0 && keyDepth > 0) {
+      flush();
+      --keyDepth;
+      i += 6;
+      continue;
+    }
     if (t.compare(i, 7, "<color=") == 0) {
       const size_t close = t.find('>', i);
       if (close != std::string_view::npos) {
@@ -106,7 +131,8 @@ std::vector<TextRun> Text::parseRuns(std::string_view t, Color base) {
       i += 8;
       continue;
     }
-    cur += t[i++];
+    if (keyDepth > 0 && !keyHints) ++i;
+    else cur += t[i++];
   }
   flush();
   return out;

@@ -58,6 +58,7 @@ enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCen
 struct TextRun {
   std::string text;
   Color color;
+  bool key = false;  // inside <key>...</key>: a key hint, shown only once a keyboard is used
 };
 
 class Text : public Component {
@@ -68,15 +69,17 @@ class Text : public Component {
   float fontSize = 32;
   bool bold = false;
   TextAlign alignment = TextAlign::MiddleCenter;
-  // The text split at inline <color=#rrggbbaa>...</color> tags.
+  // The text split at inline <color=#rrggbbaa>...</color> tags; with the engine's key
+  // hints off, without its <key>...</key> parts and the line break or blanks before them.
   const std::vector<TextRun>& runs() const;
-  static std::vector<TextRun> parseRuns(std::string_view text, Color base);
+  static std::vector<TextRun> parseRuns(std::string_view text, Color base, bool keyHints = true);
   static void describe(TypeBuilder<Text>& b);
 
  private:
   std::string text_;
   mutable std::vector<TextRun> runs_;
   mutable bool runsDirty_ = true;
+  mutable bool runsKeyHints_ = true;
   mutable Color runsColor_;
 };
 
@@ -126,6 +129,8 @@ class Ui {
  public:
   explicit Ui(Engine& e) : e_(e) {}
   Vec2 screenSize{1280, 720};
+  // Key hints in texts ("W / Up" on GO): the browser turns them off until a key is used.
+  bool keyHints = true;
   // Screen edges the layout keeps clear of (a phone's notch, rounded corners), in screen
   // pixels: canvases lay their widgets out, and scale, inside what is left.
   struct Insets {

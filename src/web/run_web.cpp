@@ -38,6 +38,7 @@ int gEvery = 1;  // animation frames per game frame
 render::FrameScale gScale;
 double gLastFrameMs = 0;
 float gPinnedScale = 0;  // the page's ?scale=, for measuring; 0 follows the frames
+bool gContextLost = false;  // between the canvas's webglcontextlost and webglcontextrestored
 
 struct Touch {
   int id, phase;
@@ -68,6 +69,7 @@ void followFrames(double startMs) {
 }
 
 void frame(void*) {
+  if (gContextLost) return;  // nothing to draw into: the level waits in its pause menu
   const double startMs = emscripten_get_now();
   if (!gRun->frame()) {
     const int code = gRun->finish();
@@ -132,6 +134,23 @@ EMSCRIPTEN_KEEPALIVE void exc_web_resize(int width, int height) {
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
   const float perCss = cssW > 0 ? static_cast<float>(width / cssW) : 1.0f;
   gScale.setLimits({std::clamp(0.75f / perCss, 0.35f, 1.0f), 1.0f});
+}
+
+// Key hints in texts: off in the browser until the page has seen a key.
+EMSCRIPTEN_KEEPALIVE void exc_web_key_hints(int shown) {
+  if (eng::Engine* e = engine()) e->ui->keyHints = shown != 0;
+}
+
+// The text an object ("Name" or "Name/Child") shows now, key hints left out while they are off.
+EMSCRIPTEN_KEEPALIVE const char* exc_web_text(const char* name) {
+  static std::string shown;
+  shown.clear();
+  eng::Engine* e = engine();
+  eng::Engine::FindCache cache;
+  eng::GameObject* o = e ? e->findPath(name, cache) : nullptr;
+  if (const eng::Text* t = o ? o->getComponent<eng::Text>() : nullptr)
+    for (const eng::TextRun& r : t->runs()) shown += r.text;
+  return shown.c_str();
 }
 
 // The screen's safe area (notch, rounded corners) as insets in canvas pixels.
@@ -208,6 +227,26 @@ EMSCRIPTEN_KEEPALIVE void exc_web_settings_reload() {
     e->settings.saveAgain();
     e->settings.flush();
   }
+}
+
+// The WebGL context was lost (an app switch, a GPU reset): a running level pauses and
+// frames stop until the browser gives the context back.
+EMSCRIPTEN_KEEPALIVE void exc_web_context_lost() {
+  gContextLost = true;
+  exc_web_hidden();
+}
+
+// The context is back, empty: the renderer makes its GL objects again. 0 when it cannot.
+EMSCRIPTEN_KEEPALIVE int exc_web_context_restored() {
+  if (!gRun) return 0;
+  std::string error;
+  if (!gRun->renderer.recreateGpu(error)) {
+    std::fprintf(stderr, "excavator: renderer after the graphics context came back: %s\n", error.c_str());
+    return 0;
+  }
+  gContextLost = false;
+  gLastFrameMs = 0;  // the frames that were not drawn say nothing of the frame rate
+  return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE int exc_web_scene() {

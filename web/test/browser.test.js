@@ -519,6 +519,65 @@ test('with safe-area insets every button of the menu and the level stays inside 
   await context.close();
 });
 
+test('a WebGL context lost and given back mid-level pauses, then plays on with the same progress', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await level1(context);
+  const touch = await fingers(page);
+  const go = await centre(page, 'Throttle');
+  const start = await player(page);
+  const moved = (from, metres) => page.waitForFunction(([p0, d]) => {
+    const p = window.excavator.player();
+    return p && Math.hypot(p.x - p0.x, p.z - p0.z) > d;
+  }, [from, metres], {polling: 50, timeout: 40000});
+  await touch.press(1, go);
+  await moved(start, 1);
+  await touch.lift(1);
+  const lines = await lineCount(page);
+  await page.evaluate(() => {
+    window.__lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.__lose.loseContext();
+  });
+  await page.waitForFunction(() => window.excavator.contextLost === 1, null, {polling: 50});
+  await centre(page, 'PauseDialog');
+  assert.strictEqual(await page.evaluate(() => window.excavator.timeScale()), 0);
+  const before = await player(page);
+  await page.evaluate(() => window.__lose.restoreContext());
+  await page.waitForFunction(() => window.excavator.contextRestored === 1, null, {polling: 50});
+  const frames = await page.evaluate(() => window.excavator.frames);
+  await page.waitForFunction((f) => window.excavator.frames > f + 5, frames, {polling: 50});
+  assert.ok(distinctColours(await page.screenshot()) > 40, 'the level looks blank after the context came back');
+  // Resumed, the excavator drives on from where it stood: the level was not started again.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.excavator.timeScale() > 0, null, {polling: 50});
+  const after = await player(page);
+  assert.ok(Math.hypot(after.x - before.x, after.z - before.z) < 0.5, `moved from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+  assert.ok(Math.hypot(after.x - start.x, after.z - start.z) > 1, 'back at the start');
+  await touch.press(1, go);
+  await moved(after, 1);
+  await touch.lift(1);
+  const later = await page.evaluate((n) => window.excavator.lines.slice(n), lines);
+  assert.deepStrictEqual(later.filter((l) => /log Current\d/.test(l)), [], 'the level started again');
+  assert.strictEqual(await page.evaluate(() => window.excavator.scene()), 2);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('key hints stay hidden under touch and show once a key is pressed', async () => {
+  const context = await browser.newContext(phone);
+  const {page, problems} = await level1(context);
+  const touch = await fingers(page);
+  const go = await centre(page, 'Throttle');
+  await touch.press(1, go);
+  await touch.lift(1);
+  const label = () => page.evaluate(() => window.excavator.text('Throttle/Label'));
+  assert.strictEqual(await label(), 'GO');
+  await page.keyboard.press('Shift');
+  await page.waitForFunction(() => window.excavator.text('Throttle/Label') !== 'GO', null, {polling: 50});
+  assert.strictEqual(await label(), 'GO\nW / \u2191');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
 test('a long press opens no context menu anywhere on the page', async () => {
   const context = await browser.newContext(phone);
   const {page, problems} = await open(context, url);
