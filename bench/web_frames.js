@@ -47,8 +47,7 @@ const BARE = `<!doctype html><body style="margin:0"><canvas id=c style="position
 const TICK = Number(execSync('getconf CLK_TCK').toString()) || 100;
 function cpuSnapshot() {
   const fs = require('node:fs');
-  const main = new Map();
-  let gpu = 0;
+  const main = new Map(), gpu = new Map();
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     let cmd;
     try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
@@ -61,18 +60,20 @@ function cpuSnapshot() {
         const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
         const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
         const sec = (Number(f[11]) + Number(f[12])) / TICK;  // utime + stime
-        if (gpuProcess) gpu += sec;
+        if (gpuProcess) gpu.set(`${pid}/${tid}`, sec);
         else if (tid === pid) main.set(pid, sec);  // a renderer's main thread
       } catch { /* the thread ended */ }
     }
   }
   return {main, gpu};
 }
-// The busiest renderer main thread between two snapshots (the page measured; others idle).
+// The busiest renderer main thread between two snapshots (the page measured; others
+// idle), and the GPU process's threads that lived through both (one may have ended).
 function cpuBetween(a, b) {
-  let main = 0;
-  for (const [k, v] of b.main) main = Math.max(main, v - (a.main.get(k) || 0));
-  return {main, gpu: b.gpu - a.gpu};
+  let main = 0, gpu = 0;
+  for (const [k, v] of b.main) if (a.main.has(k)) main = Math.max(main, v - a.main.get(k));
+  for (const [k, v] of b.gpu) if (a.gpu.has(k)) gpu += v - a.gpu.get(k);
+  return {main, gpu};
 }
 
 async function taskSeconds(cdp) {
