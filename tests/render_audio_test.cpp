@@ -153,5 +153,55 @@ TEST_F(HeardTest, EveryButtonPressClicks) {
   EXPECT_EQ(heard(0.1), 0) << "not with the sound off";
 }
 
+
+// Each volume scales what its group plays, and only that; the sound switch still
+// silences everything, whatever the volumes say.
+TEST_F(HeardTest, EachVolumeReachesTheMixForItsOwnGroup) {
+  auto* music = engine.createObject("music").addComponent<eng::AudioSource>();
+  music->clip = "music";
+  music->loop = true;
+  music->group = eng::SoundGroup::Music;
+  music->play();
+  const int full = heardOnceSettled(0.5);
+  ASSERT_GT(full, 2000);
+  engine.volumes[static_cast<size_t>(eng::SoundGroup::Music)] = 0.25f;
+  const int quarter = heardOnceSettled(0.5);
+  EXPECT_GT(quarter, full / 6);
+  EXPECT_LT(quarter, full / 3);
+  engine.volumes[static_cast<size_t>(eng::SoundGroup::Machine)] = 0;
+  engine.volumes[static_cast<size_t>(eng::SoundGroup::Interface)] = 0;
+  EXPECT_NEAR(heardOnceSettled(0.5), quarter, full / 20) << "other groups' volumes leave music alone";
+  engine.volumes[static_cast<size_t>(eng::SoundGroup::Music)] = 0;
+  EXPECT_EQ(heardOnceSettled(0.5), 0);
+
+  auto* tracks = engine.createObject("tracks").addComponent<eng::AudioSource>();
+  tracks->clip = "tracks";
+  tracks->loop = true;
+  tracks->play();
+  EXPECT_EQ(heardOnceSettled(0.25), 0) << "machines at zero";
+  engine.volumes[static_cast<size_t>(eng::SoundGroup::Machine)] = 1;
+  EXPECT_GT(heardOnceSettled(0.25), 2000);
+  engine.soundOn = false;
+  EXPECT_EQ(heardOnceSettled(0.25), 0) << "sound off wins over any volume";
+}
+
+TEST_F(HeardTest, TheInterfaceVolumeReachesClicksAndJingles) {
+  auto& canvas = engine.createObject("Canvas");
+  canvas.addComponent<eng::Canvas>();
+  auto& b = engine.createObject("Button", &canvas);
+  b.addComponent<eng::RectTransform>();
+  b.addComponent<eng::Button>();
+  auto* fx = engine.createObject("fx").addComponent<eng::AudioSource>();
+  fx->group = eng::SoundGroup::Interface;
+  engine.volumes[static_cast<size_t>(eng::SoundGroup::Interface)] = 0;
+  heard(0.1);
+  engine.ui->click(b);
+  fx->playOneShot("level_complete");
+  EXPECT_EQ(heard(0.3), 0);
+  engine.volumes[static_cast<size_t>(eng::SoundGroup::Interface)] = 1;
+  engine.ui->click(b);
+  EXPECT_GT(heard(0.1), 2000);
+}
+
 }  // namespace
 #endif

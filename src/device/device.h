@@ -56,6 +56,9 @@ class Services {
   // Native bridge: a static call into the app's main class. Answers arrive as messages.
   virtual void nativeCall(std::string_view className, std::string_view method, const std::vector<std::string>& args) = 0;
   virtual std::vector<NativeMessage> takeNativeMessages() = 0;
+  // A short buzz of the device's vibration motor, where there is one (the browser on a
+  // phone); nothing elsewhere.
+  virtual void vibrate(int milliseconds) {}
   // Called once a frame by the engine with the game's unscaled time.
   virtual void tick(double unscaledTime) {}
 };

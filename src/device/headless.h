@@ -58,6 +58,8 @@ class HeadlessServices : public Services {
     std::vector<std::string> args;
   };
   std::vector<Call> nativeCalls;
+  void vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
+  std::vector<int> vibrations;  // every buzz asked for, in milliseconds
   int locationStarts = 0, locationStops = 0;
   std::vector<NativeMessage> pending;
 };

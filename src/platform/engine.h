@@ -122,6 +122,9 @@ class Engine {
   // The player's sound setting, as the game last applied it: false silences everything
   // the audio output plays (music, vehicles, one-shots, clicks). Kept across scenes.
   bool soundOn = true;
+  // The player's volumes, 0..1, by SoundGroup (machines, music, interface). They scale
+  // what each source plays; soundOn still silences all of them.
+  float volumes[3] = {1, 1, 1};
   void setTimeScale(float v);
 
   // ---- objects -----------------------------------------------------------------

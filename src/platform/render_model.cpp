@@ -105,8 +105,19 @@ void AudioSource::describe(TypeBuilder<AudioSource>& b) {
       .field("pitch", &AudioSource::pitch)
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
-      .field("spatial", &AudioSource::spatial);
+      .field("spatial", &AudioSource::spatial)
+      .field("group", &AudioSource::group);
 }
 EXC_COMPONENT(AudioSource)
+
+float AudioSource::groupVolume() const {
+  const float v = engine().volumes[static_cast<size_t>(group) % kSoundGroups];
+  return v >= 0 && v <= 1 ? v : (v > 1 ? 1.0f : 0.0f);  // NaN reads as silent
+}
+
+static const bool kSoundGroupNames = [] {
+  registerEnumNames(typeid(SoundGroup), {{"Machine", 0}, {"Music", 1}, {"Interface", 2}});
+  return true;
+}();
 
 }  // namespace eng

@@ -96,6 +96,10 @@ class ParticleSystem : public Component {
 const std::vector<std::string_view>& soundNames();
 bool isSoundName(std::string_view name);
 
+// Which of the player's volumes a source follows (the index into Engine::volumes).
+enum class SoundGroup : uint8_t { Machine, Music, Interface };
+constexpr int kSoundGroups = 3;
+
 class AudioSource : public Component {
  public:
   std::string clip;  // a sound name the audio output knows (synthesised at start)
@@ -104,6 +108,9 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = false;
   bool spatial = false;
+  SoundGroup group = SoundGroup::Machine;
+  // The volume the player set for this source's group, 0..1.
+  float groupVolume() const;
   void play();
   void playOneShot(std::string_view clip);
   void stop();

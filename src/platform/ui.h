@@ -136,6 +136,8 @@ class Ui {
   struct Insets {
     float left = 0, top = 0, right = 0, bottom = 0;
   } insets;
+  // The player's text size (1, 1.25, 1.5): labels grow by it as far as their boxes allow.
+  float textScale = 1;
 
   // Device side: queued, handled at the start of the next frame.
   void pointer(int id, Vec2 screenPos, int phase);  // phase 0 down, 1 move, 2 up

@@ -182,7 +182,7 @@ void Audio::update(eng::Engine& e) {
   if (e.ui) {
     const uint32_t p = e.ui->presses();
     if (d.pressesSeen && p != d.presses)
-      if (const ALuint b = d.buffer("click")) d.shot(b, 0.6f);
+      if (const ALuint b = d.buffer("click")) d.shot(b, 0.6f * std::clamp(e.volumes[static_cast<size_t>(eng::SoundGroup::Interface)], 0.0f, 1.0f));
     d.presses = p, d.pressesSeen = true;
   }
   // The listener is the shown camera. OpenAL is right-handed: flip Z.
@@ -221,7 +221,7 @@ void Audio::update(eng::Engine& e) {
       v->started = false;
     }
     const eng::Vec3 p = s->spatial ? s->gameObject().position() : eng::Vec3(0.0f);
-    const float now[7] = {std::clamp(s->volume, 0.0f, 1.0f), std::clamp(s->pitch, 0.1f, 4.0f), s->loop ? 1.0f : 0.0f,
+    const float now[7] = {std::clamp(s->volume, 0.0f, 1.0f) * s->groupVolume(), std::clamp(s->pitch, 0.1f, 4.0f), s->loop ? 1.0f : 0.0f,
                           s->spatial ? 0.0f : 1.0f, p.x, p.y, -p.z};
     float* sent = v->sent;
     if (now[0] != sent[0]) alSourcef(v->source, AL_GAIN, now[0]);
@@ -252,7 +252,7 @@ void Audio::update(eng::Engine& e) {
       if (!s->enabled()) continue;
       const ALuint b = d.buffer(s->oneShots[v->shots]);
       if (!b) continue;
-      d.shot(b, s->volume);
+      d.shot(b, now[0]);
     }
   }
   // Sources that went away (destroyed, or their object deactivated) fall silent.

@@ -8,6 +8,7 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "render/atlas.h"
+#include "render/text_layout.h"
 #include "render/gl.h"
 #include "render/meshes.h"
 #include "render/renderer.h"
@@ -147,11 +148,8 @@ struct Renderer::Impl {
   uint32_t minimapFrame = 0;
   eng::Mat4 minimapViewProj{1.0f};
   eng::Engine* engine = nullptr;
-  struct Line {
-    uint32_t begin, end;
-    float width;
-  };
-  std::vector<Line> lines;
+  std::vector<TextLine> lines;
+  float textScale = 1;  // the player's text size, this frame
   std::vector<eng::MinimapMarker*> markers;
   void visitWidget(const eng::Ui::Visit& v);
   void drawSlider(const eng::Slider& s, const eng::Rect2& r, float scale);

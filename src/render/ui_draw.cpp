@@ -6,6 +6,7 @@
 #include "platform/packages.h"
 #include "platform/ui.h"
 #include "render/renderer_impl.h"
+#include "render/text_layout.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -46,49 +47,19 @@ void Renderer::Impl::layoutText(const eng::Text& t, const eng::Rect2& r, float s
   }
   if (textCps.empty()) return;
   const int font = t.bold ? 1 : 0;
-  const float k = std::max(t.fontSize, 1.0f) * scale / kFontBasePx;
+  const float authored = std::max(t.fontSize, 1.0f) * scale / kFontBasePx;
+  const float k = fitText(atlas, font, textCps, authored * textScale, authored, r.size().x, r.size().y, lines);
   const float lineH = atlas.lineHeight(font) * k;
   // Past the ink's soft edge the field only says "outside": a glyph's quad keeps that
   // edge and a pixel and a half beyond, and gives the rest of the padding up.
   const float in = std::max(0.0f, static_cast<float>(kFieldPad) - 1.5f / k);
   const float du = in / static_cast<float>(Atlas::kSize);
-  const float maxW = r.size().x;
-
-  // Greedy word wrap inside the rectangle's width; '\n' always breaks.
-  lines.clear();
-  uint32_t start = 0, lastSpace = UINT32_MAX;
-  float width = 0, widthAtSpace = 0;
-  const uint32_t n = static_cast<uint32_t>(textCps.size());
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t cp = textCps[i];
-    if (cp == '\n') {
-      lines.push_back({start, i, width});
-      start = i + 1, width = 0, lastSpace = UINT32_MAX;
-      continue;
-    }
-    const float adv = atlas.glyph(font, cp).advance * k;
-    if (cp == ' ') lastSpace = i, widthAtSpace = width;
-    if (width + adv > maxW + 0.5f && i > start && cp != ' ') {
-      if (lastSpace != UINT32_MAX && lastSpace > start) {
-        lines.push_back({start, lastSpace, widthAtSpace});
-        start = lastSpace + 1;
-        width = 0;
-        for (uint32_t j = start; j < i; ++j) width += atlas.glyph(font, textCps[j]).advance * k;
-      } else {
-        lines.push_back({start, i, width});
-        start = i, width = 0;
-      }
-      lastSpace = UINT32_MAX;
-    }
-    width += adv;
-  }
-  lines.push_back({start, n, width});
 
   const int a = static_cast<int>(t.alignment);
   const int col = a % 3, row = a / 3;
   const float total = lineH * static_cast<float>(lines.size());
   float y = row == 0 ? r.min.y : row == 1 ? r.center().y - total * 0.5f : r.max.y - total;
-  for (const Line& ln : lines) {
+  for (const TextLine& ln : lines) {
     // Trailing spaces do not count for alignment.
     float w = ln.width;
     for (uint32_t j = ln.end; j > ln.begin && textCps[j - 1] == ' '; --j) w -= atlas.glyph(font, ' ').advance * k;
@@ -205,6 +176,7 @@ void Renderer::Impl::buildUi(eng::Engine& e, int w, int h) {
   engine = &e;
   e.ui->screenSize = eng::Vec2(static_cast<float>(w), static_cast<float>(h));
   focused = e.ui->focused();
+  textScale = std::isfinite(e.ui->textScale) ? std::clamp(e.ui->textScale, 1.0f, 2.0f) : 1.0f;
   e.ui->forEachVisible([this](const eng::Ui::Visit& v) { visitWidget(v); });
   // Not while game time stands still: a pick's fade waits on game time, and over a
   // pause, help or settings window it would hide that window until play went on.

@@ -6,6 +6,13 @@ mergeInto(LibraryManager.library, {
     var w = window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
     return w === null ? 0 : 1;
   },
+  exc_web_vibrate: function (ms) {
+    // Browsers without a motor (or that refuse before the first tap) say no quietly.
+    if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') {
+      try { navigator.vibrate(ms); } catch (e) {}
+      if (window.excavator) window.excavator.vibrations = (window.excavator.vibrations || 0) + 1;
+    }
+  },
   exc_web_online: function () {
     return typeof navigator === 'undefined' || navigator.onLine ? 1 : 0;
   },

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 extern "C" {
 int exc_web_open_url(const char* url);
 int exc_web_online();
+void exc_web_vibrate(int ms);
 int exc_web_geolocation_available();
 void exc_web_geolocation_start();
 void exc_web_download(const char* path, const char* name);
@@ -98,6 +100,10 @@ void WebServices::analyticsEvent(std::string_view name, const dev::AnalyticsTabl
   if (reachability() == dev::Reachability::NotReachable) return;
   std::string why;
   if (!dev::appendAnalyticsLine(dataDir_, name, table, why)) report("analytics: " + why);
+}
+
+void WebServices::vibrate(int milliseconds) {
+  if (milliseconds > 0) exc_web_vibrate(std::min(milliseconds, 1000));
 }
 
 bool WebServices::usePosition() const {

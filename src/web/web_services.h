@@ -32,6 +32,7 @@ class WebServices : public dev::Services {
   dev::LocationReading lastLocation() override { return reading_; }
   void nativeCall(std::string_view className, std::string_view method, const std::vector<std::string>& args) override;
   std::vector<dev::NativeMessage> takeNativeMessages() override;
+  void vibrate(int milliseconds) override;
   void tick(double unscaledTime) override;
 
   // The geolocation answer (from the page).

@@ -4,6 +4,7 @@
 // crash, so a half-built test scene still runs.
 #include <string_view>
 
+#include "game/core/PlayerOptions.h"
 #include "platform/engine.h"
 #include "platform/packages.h"
 #include "platform/render_model.h"
@@ -39,8 +40,10 @@ inline void armToCarryPose(eng::Engine& e) {
   setSlider(e, "SliderToolMiddle", 25);
 }
 
+// A pick or a tip: its sound, and a buzz in the hand.
 inline void playPickDrop(eng::Engine& e) {
   if (auto* a = componentOn<eng::AudioSource>(e, "pickdropmp3")) a->play();
+  pulse(e, kPickPulseMs);
 }
 
 inline void setRendererEnabled(eng::Engine& e, std::string_view name, bool on) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/GameManager.h"
+#include "game/core/PlayerOptions.h"
 #include "platform/keymap.h"
 
 namespace game {
@@ -47,7 +48,8 @@ void keyboardControls::update() {
   const int steering = GameManager::Instance().controlNumber;
   eng::Engine& e = engine();
 
-  if (steering == 2) in->Horizontal = std::clamp(3.0f * e.input.acceleration().x, -1.0f, 1.0f);
+  // Read each frame: the settings window may change it while the level plays.
+  if (steering == 2) in->Horizontal = PlayerOptions::readTilt(e.settings).steer(e.input.acceleration());
 
   if (!race || Reverse) {
     in->Vertical = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/core/GameManager.h"
+#include "game/core/PlayerOptions.h"
 #include "game/core/Preferences.h"
 #include "game/core/SceneContract.h"
 #include "game/level/LevelFile.h"
@@ -373,17 +374,20 @@ void LevelManager::exacavatorControls() {
   eng::GameObject* panel = exacavator_controls.get();
   if (!panel) return fault("exacavator_controls is not set");
   auto* canvas = needComponent<eng::Canvas>(obj::DriveCanvas);
+  // Left-handed play mirrors the panel to the left edge: its offsets change sign with it.
+  const auto* rect = panel->getComponent<eng::RectTransform>();
+  const float side = rect && rect->anchorMax.x < 0.5f ? -1.0f : 1.0f;
   if (iscontrolsActive) {
     gm.isEnableExacavatorControls = false;
     if (!gm.isnotInRange)
       if (auto* b = needComponent<eng::Button>(obj::Exacavator)) b->interactable = false;
     iscontrolsActive = false;
-    panel->setLocalPosition({kPanelClosedX, kPanelY, kPanelZ});
+    panel->setLocalPosition({kPanelClosedX * side, kPanelY, kPanelZ});
     if (canvas) canvas->setEnabled(true);
   } else {
     iscontrolsActive = true;
     gm.isEnableExacavatorControls = true;
-    panel->setLocalPosition({kPanelOpenX, kPanelY, kPanelZ});
+    panel->setLocalPosition({kPanelOpenX * side, kPanelY, kPanelZ});
     if (canvas) canvas->setEnabled(false);
   }
 }
@@ -464,6 +468,7 @@ void LevelManager::endLevel(bool won, const std::string* clip, LossReason why) {
   ended_ = true;
   won_ = won;
   if (!won && lossReason_ == LossReason::None) lossReason_ = why;
+  pulse(engine(), kLevelEndPulseMs);
   if (clip) {
     setActive(SFX_Elements.Background_SFX, false, "Background_SFX");
     if (eng::AudioSource* fx = SFX_Elements.FXAudioSource.get())
