@@ -144,7 +144,7 @@ TEST(PlayerOptions, PauseReachesTheWindowAndAVolumeAppliesAtOnce) {
   w.e->ui->click(w.must("UI/HUD/PauseButton"));
   w.frame();
   ASSERT_TRUE(w.active("UI/HUD/PauseDialog"));
-  w.e->ui->click(w.must("UI/HUD/PauseDialog/Window/SettingsButton"));
+  w.e->ui->click(w.must("UI/HUD/PauseDialog/Window/OptionsButton"));
   w.frame();
   ASSERT_TRUE(w.active("UI/HUD/OptionsDialog"));
   sliderOf(w, "UI/HUD/OptionsDialog/Window/MachineSlider").setValue(20);
