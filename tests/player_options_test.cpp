@@ -159,9 +159,10 @@ TEST(PlayerOptions, PauseReachesTheWindowAndAVolumeAppliesAtOnce) {
   EXPECT_FALSE(w.e->soundOn);
 }
 
-// Both hands: from 4:3 to 21:9 every driving button, the arm button and the open arm panel
-// stay on screen, the two clusters stay apart, the left arrow stays left of the right one,
-// and the pedals sit on the side of the hand the layout is for.
+// Both hands: from 4:3 to 21:9, with and without a phone's safe-area insets, every driving
+// button, the arm button and the open arm panel stay inside the safe area, the two clusters
+// stay apart, the left arrow stays left of the right one, and the pedals sit on the side of
+// the hand the layout is for.
 TEST(PlayerOptions, BothHandsLayoutsFitEveryLandscapeShape) {
   const eng::Vec2 screens[] = {{1440, 1080}, {1280, 960}, {1728, 1080}, {1920, 1080}, {2340, 1080}, {2400, 1080}, {2520, 1080}};
   for (bool left : {false, true}) {
@@ -169,18 +170,21 @@ TEST(PlayerOptions, BothHandsLayoutsFitEveryLandscapeShape) {
     w.e->settings.set("LeftHanded", left ? 1 : 0);
     loadShipped(w, 2);
     ASSERT_EQ(window(w).mirrored(), left);
+    for (const eng::Ui::Insets& in : {eng::Ui::Insets{}, eng::Ui::Insets{132, 0, 132, 63}, eng::Ui::Insets{0, 0, 150, 40}})
     for (const eng::Vec2& s : screens) {
-      SCOPED_TRACE(std::string(left ? "left hand " : "right hand ") + std::to_string(int(s.x)) + "x" + std::to_string(int(s.y)));
+      SCOPED_TRACE(std::string(left ? "left hand " : "right hand ") + std::to_string(int(s.x)) + "x" + std::to_string(int(s.y)) +
+                   " insets " + std::to_string(int(in.left)) + "/" + std::to_string(int(in.right)) + "/" + std::to_string(int(in.bottom)));
       w.e->ui->screenSize = s;
+      w.e->ui->insets = in;
       auto rect = [&](const char* p) { return w.e->ui->screenRect(w.must(p)); };
       for (const char* p : {"UI/DriveCanvas/Left", "UI/DriveCanvas/Right", "UI/DriveCanvas/Throttle", "UI/DriveCanvas/Brake",
                             "UI/DriveCanvas/Reverse", "UI/HUD/Exacavator"}) {
         const eng::Rect2 r = rect(p);
         EXPECT_GT(r.size().x, 0.0f) << p << " shown";
-        EXPECT_GE(r.min.x, -0.5f) << p;
-        EXPECT_GE(r.min.y, -0.5f) << p;
-        EXPECT_LE(r.max.x, s.x + 0.5f) << p;
-        EXPECT_LE(r.max.y, s.y + 0.5f) << p;
+        EXPECT_GE(r.min.x, in.left - 0.5f) << p;
+        EXPECT_GE(r.min.y, in.top - 0.5f) << p;
+        EXPECT_LE(r.max.x, s.x - in.right + 0.5f) << p;
+        EXPECT_LE(r.max.y, s.y - in.bottom + 0.5f) << p;
       }
       const eng::Rect2 l = rect("UI/DriveCanvas/Left"), r = rect("UI/DriveCanvas/Right");
       EXPECT_LT(l.max.x, r.min.x) << "the left arrow is left of the right one";
@@ -194,8 +198,8 @@ TEST(PlayerOptions, BothHandsLayoutsFitEveryLandscapeShape) {
       }
       w.send("exacavatorControls");  // the arm panel open covers the driving buttons
       const eng::Rect2 panel = rect("UI/HUD/ArmPanel");
-      EXPECT_GE(panel.min.x, -0.5f);
-      EXPECT_LE(panel.max.x, s.x + 0.5f);
+      EXPECT_GE(panel.min.x, in.left - 0.5f);
+      EXPECT_LE(panel.max.x, s.x - in.right + 0.5f);
       EXPECT_EQ(panel.center().x < s.x / 2, left) << "the arm panel on the hand's side";
       w.send("exacavatorControls");
     }
