@@ -405,7 +405,7 @@ void MiniMap::markers(std::vector<MinimapMarker*>& out) const {
 void MiniMap::describe(TypeBuilder<MiniMap>& b) { b.field("target", &MiniMap::target).field("range", &MiniMap::range); }
 EXC_COMPONENT(MiniMap)
 
-void MinimapMarker::describe(TypeBuilder<MinimapMarker>& b) { b.field("color", &MinimapMarker::color); }
+void MinimapMarker::describe(TypeBuilder<MinimapMarker>& b) { b.field("color", &MinimapMarker::color).field("icon", &MinimapMarker::icon); }
 EXC_COMPONENT(MinimapMarker)
 
 // ---- screen fade ------------------------------------------------------------------------

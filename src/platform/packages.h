@@ -148,6 +148,8 @@ class MiniMap : public Component {
 class MinimapMarker : public Component {
  public:
   Color color{1, 0.3f, 0.1f, 1};
+  // A sprite drawn in the colour in place of the dot, so the kind reads without colour.
+  std::string icon;
   bool removed = false;
   void remove() { removed = true; }
   bool shown() const { return !removed && isActiveAndEnabled(); }

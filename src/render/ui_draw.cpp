@@ -127,6 +127,13 @@ void Renderer::Impl::drawMinimapWidget(const eng::Rect2& r, float scale) {
     const float lim = 1.0f - dot / d;
     if (glm::length(ndc) > lim) ndc = glm::normalize(ndc) * lim;
     const float mx = c.x + ndc.x * d * 0.5f, my = c.y - ndc.y * d * 0.5f;
+    if (const AtlasRect* ic = m->icon.empty() ? nullptr : atlas.icon(m->icon)) {
+      // A shape on a white disc: the kind reads without its colour.
+      const float s = dot * 0.95f, si = dot * 0.7f;
+      quad(mx - s, my - s, mx + s, my + s, {1, 1, 1, 1}, s, kModeRect);
+      quad(mx - si, my - si, mx + si, my + si, m->color, 0, kModeField, ic->u0, ic->v0, ic->u1, ic->v1);
+      continue;
+    }
     quad(mx - dot * 0.6f, my - dot * 0.6f, mx + dot * 0.6f, my + dot * 0.6f, {1, 1, 1, 1}, dot, kModeRect);
     quad(mx - dot * 0.45f, my - dot * 0.45f, mx + dot * 0.45f, my + dot * 0.45f, m->color, dot, kModeRect);
   }

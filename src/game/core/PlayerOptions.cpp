@@ -73,6 +73,7 @@ PlayerOptions PlayerOptions::read(const eng::Settings& s) {
   o.textSize = t == 125 || t == 150 ? t : 100;
   o.leftHanded = flag(s, kLeftHandedKey, false);
   o.vibration = flag(s, kVibrationKey, true);
+  o.colourVision = flag(s, kColourVisionKey, false);
   o.tilt = readTilt(s);
   return o;
 }
@@ -88,6 +89,7 @@ void PlayerOptions::store(eng::Settings& s, const PlayerOptions& was) const {
   put(kTextSizeKey, textSize, was.textSize);
   put(kLeftHandedKey, leftHanded ? 1 : 0, was.leftHanded ? 1 : 0);
   put(kVibrationKey, vibration ? 1 : 0, was.vibration ? 1 : 0);
+  put(kColourVisionKey, colourVision ? 1 : 0, was.colourVision ? 1 : 0);
   put(kTiltSensitivityKey, tilt.sensitivity, was.tilt.sensitivity);
   put(kTiltDeadZoneKey, tilt.deadZone, was.tilt.deadZone);
   if (tilt.neutral != was.tilt.neutral)  // the three axes go together

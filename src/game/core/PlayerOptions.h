@@ -34,6 +34,7 @@ struct PlayerOptions {
   int textSize = 100;
   bool leftHanded = false;
   bool vibration = true;
+  bool colourVision = false;  // the markers' palette for red-green colour blindness
   TiltCalibration tilt;
 
   static PlayerOptions read(const eng::Settings& s);
@@ -58,6 +59,7 @@ inline constexpr std::string_view kInterfaceVolumeKey = "InterfaceVolume";
 inline constexpr std::string_view kTextSizeKey = "TextSize";
 inline constexpr std::string_view kLeftHandedKey = "LeftHanded";
 inline constexpr std::string_view kVibrationKey = "Vibration";
+inline constexpr std::string_view kColourVisionKey = "ColourVision";
 inline constexpr std::string_view kTiltSensitivityKey = "TiltSensitivity";
 inline constexpr std::string_view kTiltDeadZoneKey = "TiltDeadZone";
 // The neutral in thousandths of g, one key an axis.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "game/level/MarkerStyle.h"
+
 namespace game {
 
 namespace {
@@ -37,6 +39,9 @@ void OptionsWindow::awake() {
   apply();
   show();
 }
+
+// After every awake, so destinations a level builds when it loads are styled too.
+void OptionsWindow::start() { styleMarkers(engine(), styled_ = options_.colourVision); }
 
 void OptionsWindow::update() {
   const eng::GameObject* w = Window.get();
@@ -76,6 +81,12 @@ void OptionsWindow::Hand() {
   show();
 }
 
+void OptionsWindow::ColourVision() {
+  options_.colourVision = !options_.colourVision;
+  apply();
+  show();
+}
+
 void OptionsWindow::Vibration() {
   options_.vibration = !options_.vibration;
   apply();
@@ -96,6 +107,7 @@ void OptionsWindow::apply() {
   stored_ = options_;
   options_.applyToEngine(engine());
   layOutHands();
+  if (options_.colourVision != styled_) styleMarkers(engine(), styled_ = options_.colourVision);
 }
 
 void OptionsWindow::layOutHands() {
@@ -126,6 +138,7 @@ void OptionsWindow::show() {
   setText(TextSizeLabel, "Text size: " + std::to_string(options_.textSize) + " %");
   setText(HandLabel, options_.leftHanded ? "Layout: left hand" : "Layout: right hand");
   setText(VibrationLabel, options_.vibration ? "Vibration: on" : "Vibration: off");
+  setText(ColourVisionLabel, options_.colourVision ? "Marker colours: red-green safe" : "Marker colours: standard");
 }
 
 void OptionsWindow::describe(eng::TypeBuilder<OptionsWindow>& b) {
@@ -143,6 +156,7 @@ void OptionsWindow::describe(eng::TypeBuilder<OptionsWindow>& b) {
       .field("TextSizeLabel", &OptionsWindow::TextSizeLabel)
       .field("HandLabel", &OptionsWindow::HandLabel)
       .field("VibrationLabel", &OptionsWindow::VibrationLabel)
+      .field("ColourVisionLabel", &OptionsWindow::ColourVisionLabel)
       .field("Mirrored", &OptionsWindow::Mirrored)
       .field("SteerLeft", &OptionsWindow::SteerLeft)
       .field("SteerRight", &OptionsWindow::SteerRight)
@@ -151,6 +165,7 @@ void OptionsWindow::describe(eng::TypeBuilder<OptionsWindow>& b) {
       .command("TextSize", &OptionsWindow::TextSize)
       .command("Hand", &OptionsWindow::Hand)
       .command("Vibration", &OptionsWindow::Vibration)
+      .command("ColourVision", &OptionsWindow::ColourVision)
       .command("SetStraight", &OptionsWindow::SetStraight);
 }
 EXC_COMPONENT(OptionsWindow)

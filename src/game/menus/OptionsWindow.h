@@ -17,7 +17,7 @@ class OptionsWindow : public eng::Component {
   eng::Ref<eng::Text> MusicLabel, MachineLabel, InterfaceLabel;
   eng::Ref<eng::Slider> TiltSensitivitySlider, TiltDeadZoneSlider;  // 25..250, 0..50
   eng::Ref<eng::Text> TiltSensitivityLabel, TiltDeadZoneLabel;
-  eng::Ref<eng::Text> TextSizeLabel, HandLabel, VibrationLabel;
+  eng::Ref<eng::Text> TextSizeLabel, HandLabel, VibrationLabel, ColourVisionLabel;
   // Left-handed play mirrors these widgets across the screen (the driving buttons,
   // the arm panel and its button); the steering pair then trade places, so the left
   // arrow stays on the left.
@@ -25,6 +25,7 @@ class OptionsWindow : public eng::Component {
   eng::ObjectRef SteerLeft, SteerRight;
 
   void awake() override;
+  void start() override;
   void update() override;
 
   void Open();
@@ -32,6 +33,7 @@ class OptionsWindow : public eng::Component {
   void TextSize();
   void Hand();
   void Vibration();
+  void ColourVision();
   // Takes the way the device is held now as straight ahead.
   void SetStraight();
 
@@ -47,6 +49,7 @@ class OptionsWindow : public eng::Component {
   PlayerOptions options_;
   PlayerOptions stored_;  // as the settings hold them
   bool mirrored_ = false;
+  bool styled_ = false;  // the markers carry the colour-vision palette
 };
 
 // Mirrors a widget across its parent: anchors, pivot and offset.
