@@ -461,9 +461,10 @@ TEST_F(MenuFlow, MenusAreWorkedWithKeys) {
       {"along the links", {K::Down, K::Down, K::Down, K::Left}, 0, "RateButton", ""},
       {"Tab in reading order", {K::Tab, K::Tab}, 0, "QuitButton", ""},
       // The choice stays where it was, under the window, until the next key.
-      {"up to SOUND and Enter opens its window", {K::Down, K::Up, K::Enter}, 0, "SoundButton", "SoundDialog"},
-      {"the sound window's switch chosen first", {K::Down, K::Up, K::Enter, K::Down}, 0, "SoundOnButton", "SoundDialog"},
-      {"Escape closes the sound window", {K::Down, K::Up, K::Enter, K::Escape}, 0, "SoundButton", ""},
+      {"up to SETTINGS and Enter opens its window", {K::Down, K::Up, K::Enter}, 0, "SettingsButton", "OptionsDialog"},
+      {"up to SOUND and Enter opens its window", {K::Down, K::Up, K::Right, K::Enter}, 0, "SoundButton", "SoundDialog"},
+      {"the sound window's switch chosen first", {K::Down, K::Up, K::Right, K::Enter, K::Down}, 0, "SoundOnButton", "SoundDialog"},
+      {"Escape closes the sound window", {K::Down, K::Up, K::Right, K::Enter, K::Escape}, 0, "SoundButton", ""},
       {"Enter on PLAY", toLevels, 1, "", "LevelPanel"},
       {"Space on PLAY", {K::Down, K::Space}, 1, "", "LevelPanel"},
       {"level select starts on level 1", then(toLevels, {K::Down}), 1, "Level1", ""},
