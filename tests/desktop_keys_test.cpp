@@ -236,6 +236,29 @@ TEST(DesktopKeys, ArmKeysMoveTheirSliderOnlyWhileThePanelIsOpen) {
   }
 }
 
+// A tap at the full rate jumped the swing past a pile's few degrees; a hold still runs fast.
+TEST(DesktopKeys, ATapNudgesASliderAndAHoldRunsAtTheFullRate) {
+  const struct {
+    double held;
+    float least, most;
+  } cases[] = {{0.15, 0.5f, 5.0f}, {0.5, 10.0f, 22.0f}, {1.0, 45.0f, 55.0f}};
+  for (const auto& c : cases) {
+    ShippedWorld w;
+    shippedLevel(w, 1);
+    w.send("exacavatorControls");
+    w.frame(2);
+    eng::Slider& s = slider(w, "SliderToolBase");
+    s.setValue(-60);
+    w.e->input.setKey(Key::U, true);
+    w.seconds(c.held);
+    w.e->input.setKey(Key::U, false);
+    w.frame(2);
+    const float moved = s.value() + 60;
+    EXPECT_GE(moved, c.least) << c.held << " s";
+    EXPECT_LE(moved, c.most) << c.held << " s";
+  }
+}
+
 // With tilt steering chosen the arm keys used to lean the device too: the stopped
 // excavator spun while the arm was worked.
 TEST(DesktopKeys, ArmKeysDoNotSteerWithTiltSteering) {

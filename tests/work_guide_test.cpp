@@ -67,6 +67,10 @@ TEST(WorkGuide, SaysTheWayAndWhyTheArmWaits) {
       {"driven up to the mark, the label goes and the prompt says to use the arm",
        "0 level 1\n0.2 key down w\n0.2 wait-text Alert Use Excavator Controls to Pick Sand\n0.2 key up w\n"
        "0.4 expect-active WorkGuideBox 0\n"},
+      {"on the mark with the arm open and the bucket high: the boom goes down before the bucket turns",
+       "0 level 1\n0.2 key down w\n0.2 wait-text Alert Use Excavator Controls to Pick Sand\n0.2 key up w\n"
+       "0.5 key down e\n0.6 key up e\n0.8 expect-text WorkGuideText lower the boom into the pile\n"
+       "0.9 key down k\n1.5 key up k\n1.7 expect-text WorkGuideText turn the bucket left past the scoop mark\n"},
       {"on the mark but turned until the pile is past the swing's reach",
        "0 level 1\n0.2 teleport Crane D0\n0.3 key down d\n5.3 key up d\n6 expect-text WorkGuideText turn left to face the pile\n"
        "6 expect-text Alert Use Excavator Controls to Pick Sand\n"},

@@ -35,35 +35,33 @@ void WorkGuide::armAdvice(const reach::ArmGeometry& g, const ReachZone& z, float
                           float bucket, char* out, size_t size) {
   constexpr float kOverlap = 0.35f;  // as the zones were laid out
   constexpr float kDeg = 57.2957795f;
-  float want = 0;
-  reach::swingFor(g, std::atan2(tx, tz) * kDeg, want);
-  // The bucket works the target while its centre is within this of the target's centre.
-  const float within = z.radius + g.bucketHalfReach - kOverlap;
-  const reach::Point p = reach::bucketCentre(g, swing, boom, bucket);
-  const float low = p.y - g.bucketHalfHeight;
+  const float ceiling = z.top - kOverlap, floor = std::max(0.1f, z.bottom + 0.1f);
   const char* what = z.target.c_str();
-  // Whether the swing is right, judged with the bucket as it will scoop or tip (turning the
-  // bucket moves its centre a little, and the advice must not flicker while it turns): the
-  // bucket may lie off the line to the target by what its distance leaves of `within`.
-  const reach::Point set = reach::bucketCentre(g, 0, boom, z.scoop ? g.scoopBelow - 5 : g.tipAbove + 5);
-  const float d = std::hypot(tx, tz);
-  const float radial = std::hypot(set.x, set.z) - d;
-  const float aside = std::max(0.3f, std::sqrt(std::max(0.0f, within * within - radial * radial)));
-  const float slack = std::asin(std::min(1.0f, aside / std::max(d, 1.0f))) * kDeg;
-  if (swing - want > slack) {
-    std::snprintf(out, size, "swing left to %s", what);
-  } else if (want - swing > slack) {
-    std::snprintf(out, size, "swing right to %s", what);
+  const float d = std::max(0.5f, std::hypot(tx, tz));
+  // The swing is right while the bucket lies this close to the line from the machine to the
+  // target, whatever the boom: how far along that line the bucket lands is the stop's
+  // business, which the mark has judged, and a high boom's reach changes as it comes down.
+  // Judged with the bucket half turned, so the advice does not flicker while it turns; a
+  // little inside the swing range that really scoops (level 1 from its mark: -14 to 4, the
+  // advice -12 to 4), so "swing" never goes quiet early.
+  const reach::Point set = reach::bucketCentre(g, swing, boom, z.scoop ? g.scoopBelow * 0.5f : (g.tipAbove + g.bucketMax) * 0.5f);
+  const float lateral = std::fabs(set.x * tz - set.z * tx) / d;
+  const float low = reach::bucketCentre(g, swing, boom, bucket).y - g.bucketHalfHeight;
+  if (lateral > std::max(0.3f, z.radius * 0.9f) || set.x * tx + set.z * tz <= 0) {
+    float want = 0;
+    reach::swingFor(g, std::atan2(tx, tz) * kDeg, want);
+    std::snprintf(out, size, swing > want ? "swing left to %s" : "swing right to %s", what);
   } else if (z.scoop) {
-    if (bucket >= g.scoopBelow)
-      std::snprintf(out, size, "turn the bucket left past the scoop mark");
-    else if (low > z.top - kOverlap)
+    // Boom first: a bucket turned past the mark above the pile scoops the air.
+    if (low > ceiling)
       std::snprintf(out, size, "lower the boom into %s", what);
+    else if (bucket >= g.scoopBelow)
+      std::snprintf(out, size, "turn the bucket left past the scoop mark");
     else
       out[0] = 0;
-  } else if (low < std::max(0.1f, z.bottom + 0.1f)) {
+  } else if (low < floor) {
     std::snprintf(out, size, "raise the boom over %s", what);
-  } else if (low > z.top - kOverlap) {
+  } else if (low > ceiling) {
     std::snprintf(out, size, "lower the boom over %s", what);
   } else if (bucket <= g.tipAbove) {
     std::snprintf(out, size, "turn the bucket right past the tip mark");

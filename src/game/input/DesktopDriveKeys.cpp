@@ -1,5 +1,7 @@
 #include "game/input/DesktopDriveKeys.h"
 
+#include <algorithm>
+
 #include "game/core/GameManager.h"
 #include "platform/keymap.h"
 #include "platform/ui.h"
@@ -82,19 +84,34 @@ void DesktopDriveKeys::update() {
       clickIfReachable(e, e.find("PauseButton"));
   }
 
-  if (!GameManager::Instance().isEnableExacavatorControls) return;
+  if (!GameManager::Instance().isEnableExacavatorControls) {
+    for (float& h : heldFor_) h = 0;
+    return;
+  }
   const float dt = e.time.unscaledDeltaTime();
-  for (const SliderKeys& k : kSliders) {
+  for (size_t i = 0; i < std::size(kSliders); ++i) {
+    const SliderKeys& k = kSliders[i];
     const float dir = (eng::actionHeld(in, k.up) ? 1.0f : 0.0f) - (eng::actionHeld(in, k.down) ? 1.0f : 0.0f);
-    if (dir == 0) continue;
+    if (dir == 0) {
+      heldFor_[i] = 0;
+      continue;
+    }
+    // The rate at the middle of this frame's share of the ramp.
+    const float mid = heldFor_[i] + dt * 0.5f;
+    heldFor_[i] += dt;
+    const float share = rampSeconds > 0 ? std::min(1.0f, tapShare + (1 - tapShare) * mid / rampSeconds) : 1.0f;
     eng::GameObject* o = e.find(k.slider);
     auto* s = o ? o->getComponent<eng::Slider>() : nullptr;
-    if (s && s->interactable && e.ui->reachable(*o)) s->setValue(s->value() + dir * this->*k.rate * dt);
+    if (s && s->interactable && e.ui->reachable(*o)) s->setValue(s->value() + dir * this->*k.rate * share * dt);
   }
 }
 
 void DesktopDriveKeys::describe(eng::TypeBuilder<DesktopDriveKeys>& b) {
-  b.field("baseRate", &DesktopDriveKeys::baseRate).field("middleRate", &DesktopDriveKeys::middleRate).field("topRate", &DesktopDriveKeys::topRate);
+  b.field("baseRate", &DesktopDriveKeys::baseRate)
+      .field("middleRate", &DesktopDriveKeys::middleRate)
+      .field("topRate", &DesktopDriveKeys::topRate)
+      .field("tapShare", &DesktopDriveKeys::tapShare)
+      .field("rampSeconds", &DesktopDriveKeys::rampSeconds);
 }
 EXC_COMPONENT(DesktopDriveKeys)
 
