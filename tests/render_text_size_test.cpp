@@ -80,7 +80,7 @@ TEST_F(TextSizes, TheLevelsHudDialogsAndArmPanelFitAtEverySize) {
     w.frame(2);
     w.send("exacavatorControls");  // the arm panel on screen
     everySize({"UI/HUD/LevelComplete", "UI/HUD/FinalComplete", "UI/HUD/LevelFailed", "UI/HUD/GameExit", "UI/HUD/PauseDialog",
-               "UI/HUD/SettingsDialog", "UI/HUD/Instruction_Panel", "UI/HUD/OptionsDialog"});
+               "UI/HUD/SettingsDialog", "UI/HUD/Instruction_Panel", "UI/HUD/OptionsDialog", "UI/HUD/KeysDialog"});
   }
   // Labels with room grow by the size chosen.
   for (const char* name : {"UI/HUD/PauseDialog/Window/Title", "UI/HUD/OptionsDialog/Window/Title", "UI/HUD/ArmPanel/SliderToolBaseLabel"}) {
@@ -93,7 +93,7 @@ TEST_F(TextSizes, TheLevelsHudDialogsAndArmPanelFitAtEverySize) {
 TEST_F(TextSizes, TheMainMenuAndItsDialogsFitAtEverySize) {
   ASSERT_TRUE(w.e->loadSceneNow(0));
   w.frame(2);
-  everySize({"Canvas/SoundDialog", "Canvas/OptionsDialog"});
+  everySize({"Canvas/SoundDialog", "Canvas/OptionsDialog", "Canvas/KeysDialog"});
   const Drawn& d = drawn["Canvas/OptionsDialog/Window/Title@150"];
   EXPECT_NEAR(d.drawn, d.authored * 1.5f, 1e-4f);
 }

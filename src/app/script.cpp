@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "device/safe_files.h"
 #include "platform/engine.h"
+#include "platform/keymap.h"
 #include "platform/number_text.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
@@ -113,9 +114,9 @@ bool registerBuiltins() {
                      ActionResult r;
                      r.waitUntil = [&e, marker, label, want] {
                        auto keys = [&e](bool fwd, bool left, bool right) {
-                         e.input.setKey(eng::Key::W, fwd);
-                         e.input.setKey(eng::Key::A, left);
-                         e.input.setKey(eng::Key::D, right);
+                         e.input.setKey(eng::keyFor(eng::KeyAction::DriveForward), fwd);
+                         e.input.setKey(eng::keyFor(eng::KeyAction::SteerLeft), left);
+                         e.input.setKey(eng::keyFor(eng::KeyAction::SteerRight), right);
                        };
                        eng::GameObject* t = e.find(marker);
                        bool done = !t || e.time.timeScale() == 0;

@@ -18,8 +18,7 @@ namespace {
 // Unity-like scale of the mouse axes: a tenth of a unit per pixel, a tenth per wheel notch.
 constexpr float kMouseAxisPerPixel = 0.1f;
 constexpr float kWheelPerNotch = 0.1f;
-// Tilt from the stick or the steering keys: 3 x acceleration saturates the steering at about one third of full tilt.
-constexpr float kTiltPerUnit = 0.34f;
+static_assert(static_cast<int>(eng::PadButton::Left) == kPadLeft && eng::kPadButtonCount == 15, "one button order");
 
 Window* self(GLFWwindow* w) { return static_cast<Window*>(glfwGetWindowUserPointer(w)); }
 
@@ -193,17 +192,22 @@ void Window::readGamepad() {
     // Triggers rest at -1.
     throttle = (st.axes[kPadRightTrigger] + 1) * 0.5f;
     brake = (st.axes[kPadLeftTrigger] + 1) * 0.5f;
-    // Buttons as the keys a keyboard player would press.
-    static const std::pair<int, eng::Key> map[] = {
-        {kPadA, eng::Key::Space}, {kPadB, eng::Key::Escape}, {kPadBack, eng::Key::Escape},
-        {kPadStart, eng::Key::Enter}, {kPadX, eng::Key::C}, {kPadY, eng::Key::R},
-        {kPadUp, eng::Key::Up}, {kPadDown, eng::Key::Down},
-        {kPadLeft, eng::Key::Left}, {kPadRight, eng::Key::Right}};
-    for (auto& [b, k] : map)
-      if (st.buttons[b] != padButtons_[b]) {
-        padButtons_[b] = st.buttons[b];
-        in.setKey(k, st.buttons[b] != 0);
+    // A button presses the key of the action it has in this scene (the player's key);
+    // letting go lets go of the key it pressed, whatever the scene is by then.
+    const uint8_t scope = eng::keyScopeOf(engine_->activeSceneIndex());
+    for (int b = 0; b < eng::kPadButtonCount; ++b) {
+      if (st.buttons[b] == padButtons_[b]) continue;
+      padButtons_[b] = st.buttons[b];
+      const auto button = static_cast<eng::PadButton>(b);
+      if (st.buttons[b]) {
+        eng::notePadPress(button);
+        padPressed_[b] = eng::keyFor(eng::padAction(button, scope));
+        if (padPressed_[b] != eng::Key::None) in.setKey(padPressed_[b], true);
+      } else if (padPressed_[b] != eng::Key::None) {
+        in.setKey(padPressed_[b], false);
+        padPressed_[b] = eng::Key::None;
       }
+    }
   }
   // The stick and triggers also hold the arrow keys, so keyboard driving works with a pad.
   const bool want[4] = {throttle > 0.3f, brake > 0.3f, steer < -0.5f, steer > 0.5f};
@@ -215,8 +219,9 @@ void Window::readGamepad() {
     }
   in.setGamepad(steer, vertical, throttle, brake);
   // Tilt steering: the stick, or the steering keys as a stand-in for leaning the device
-  // (with tilt steering chosen the steering buttons are hidden, so those keys only lean).
-  in.setAcceleration({steer * kTiltPerUnit + eng::keyboardLean(in) * kTiltPerUnit, 0.0f, -1.0f});
+  // (with tilt steering chosen the steering buttons are hidden, so those keys only lean),
+  // leaning from the straight ahead the player set.
+  in.setAcceleration(eng::standInReading(steer + eng::keyboardLean(in)));
 }
 
 void Window::poll() {

@@ -3,6 +3,8 @@
 // it gives turned into the engine's input (keys, pointer, wheel, gamepad, tilt).
 #include <string>
 
+#include "platform/input.h"
+
 struct GLFWwindow;
 
 namespace eng {
@@ -64,6 +66,7 @@ class Window {
   bool cursorLocked_ = false;
   bool padKeys_[4] = {false, false, false, false};
   unsigned char padButtons_[15] = {};
+  eng::Key padPressed_[15] = {};  // the key each held button pressed
   bool glfwInited_ = false;
   bool sizedOutside_ = false;
 };

@@ -731,3 +731,89 @@ test('the database deleted while playing: the next save writes back all the tab 
   assert.deepStrictEqual(problems, []);
   await context.close();
 });
+
+// Tilt steering reads the screen's angle: a phone turned over (landscape the other way
+// round) reports the same lean with the opposite sign along its own axes, and steers the
+// same way.
+test('a phone turned over in landscape steers the same way for the same lean', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    window.__angle = 90;
+    if (screen.orientation) Object.defineProperty(screen.orientation, 'angle', {get: () => window.__angle, configurable: true});
+  });
+  const {page, problems} = await level1(context);
+  const touch = await fingers(page);
+  const gear = await centre(page, 'SettingsButton');
+  await page.touchscreen.tap(gear.x, gear.y);
+  const tilt = await centre(page, 'TiltButton');
+  await page.touchscreen.tap(tilt.x, tilt.y);
+  await page.waitForFunction(() => window.excavator.rect('SettingsDialog') === null, null, {polling: 50});
+  // The screen's right edge lowered: along the device's own axes that is +y at 90 and -y at 270.
+  const lean = (angle, y) => page.evaluate(([a, gy]) => {
+    clearInterval(window.__motion);
+    window.__angle = a;
+    const g = 9.81, push = () => window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+      accelerationIncludingGravity: {x: 0, y: g * gy, z: g * 0.87}, interval: 16,
+    }));
+    push();
+    window.__motion = setInterval(push, 16);
+  }, [angle, y]);
+  const go = await centre(page, 'Throttle');
+  await lean(90, 0.5);
+  await touch.press(1, go);
+  const oneWay = await movesAndTurns(page, await player(page));
+  await lean(270, -0.5);
+  const turnedOver = await movesAndTurns(page, await player(page));
+  await touch.lift(1);
+  await page.evaluate(() => clearInterval(window.__motion));
+  assert.strictEqual(turnedOver, oneWay);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+// A pick, a tip and a won level's end each buzz the phone; with vibration off, none does.
+test('picks, tips and a level end buzz the device, unless vibration is off', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    window.buzzes = [];
+    navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+  });
+  const {page, problems} = await open(context, url + '?level=1&autoplay=1&trace');
+  await waitLine(page, /active LevelComplete 1/, 0, 90000);
+  await page.waitForFunction(() => window.buzzes.includes(120), null, {polling: 50});
+  const on = await page.evaluate(() => window.buzzes);
+  assert.ok(on.filter((ms) => ms === 30).length >= 2, `a pick and a tip buzz: ${on}`);
+  await change(page, 'Vibration', 0);
+  await page.goto(url + '?level=1&autoplay=1&trace');
+  await waitLine(page, /active LevelComplete 1/, 0, 90000);
+  assert.deepStrictEqual(await page.evaluate(() => window.buzzes), []);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+// A key of the player's choosing, stored in the browser: it drives after a reload, the
+// shipped key does not, and the GO button names the new key.
+test('a key of the player\'s own drives after a reload, and the GO button names it', async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  const {page, problems} = await open(context, url + '?trace');
+  await waitScene(page, 0);
+  await change(page, 'KeyDriveForward', 84);  // T
+  await page.goto(url + '?level=1&trace');
+  await waitScene(page, 2);
+  await waitLine(page, /text Alert /);
+  await waitLine(page, /text Label GO\|.*>T \/ /);
+  const from = await player(page);
+  await page.keyboard.down('w');
+  for (let i = 0; i < 30; ++i) await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
+  await page.keyboard.up('w');
+  const still = await player(page);
+  assert.ok(Math.hypot(still.x - from.x, still.z - from.z) < 0.2, 'W no longer drives');
+  await page.keyboard.down('t');
+  await page.waitForFunction((p0) => {
+    const p = window.excavator.player();
+    return p && Math.hypot(p.x - p0.x, p.z - p0.z) > 1;
+  }, from, {polling: 50, timeout: 40000});
+  await page.keyboard.up('t');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/keymap.h"
 #include "platform/render_model.h"
 #include "platform/ui.h"
 
@@ -37,18 +38,9 @@ eng::Vec3 neutralOf(const eng::Settings& s) {
 }
 }  // namespace
 
-// Leaning is turning the device about the axis out of its screen (a steering wheel), or,
-// as it lies flatter, about its own up axis (a tray): the direction a reading moves in
-// for a lean to the right is the screen normal crossed with the neutral, plus the
-// device's right axis in proportion to how flat the neutral lies.
+// The lean is measured from the neutral along the axis the desktop's stand-in leans on too.
 float TiltCalibration::steer(const eng::Vec3& a) const {
-  const float len = glm::length(neutral);
-  const eng::Vec3 n = len > 1e-3f ? neutral / len : eng::Vec3{0, 0, -1};
-  const eng::Vec3 x{1, 0, 0};
-  eng::Vec3 right = glm::cross(eng::Vec3{0, 0, 1}, n) + std::fabs(n.z) * (x - glm::dot(x, n) * n);
-  const float rl = glm::length(right);
-  right = rl > 1e-3f ? right / rl : x;
-  const float lean = glm::dot(a - neutral, right);
+  const float lean = glm::dot(a - neutral, eng::leanAxis(neutral));
   const float s = std::clamp(3.0f * static_cast<float>(sensitivity) / 100.0f * lean, -1.0f, 1.0f);
   if (!std::isfinite(s)) return 0;
   const float dz = static_cast<float>(std::clamp(deadZone, 0, 50)) / 100.0f;
@@ -101,6 +93,7 @@ void PlayerOptions::applyToEngine(eng::Engine& e) const {
   e.volumes[static_cast<size_t>(eng::SoundGroup::Machine)] = static_cast<float>(machineVolume) / 100.0f;
   e.volumes[static_cast<size_t>(eng::SoundGroup::Interface)] = static_cast<float>(interfaceVolume) / 100.0f;
   if (e.ui) e.ui->textScale = textScale();
+  eng::setStandInNeutral(tilt.neutral);
 }
 
 void pulse(eng::Engine& e, int milliseconds) {
