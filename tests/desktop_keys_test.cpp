@@ -141,26 +141,24 @@ TEST(DesktopKeys, DrivingKeysPressTheDrivingButtonsAndLetGoWhenHidden) {
   w.e->input.setKey(Key::W, true);
   w.frame();
   EXPECT_TRUE(c.race);
-  w.send("exacavatorControls");  // the arm panel takes the screen, hiding the driving buttons
+  w.e->find("DriveCanvas")->getComponent<eng::Canvas>()->setEnabled(false);  // hidden under way
   w.frame();
-  EXPECT_FALSE(driveCanvasOn(w));
   w.e->input.setKey(Key::W, false);  // a held button can still be let go
   w.frame();
   EXPECT_FALSE(c.race);
 }
 
-// A driving key with the arm panel open closes the panel, as its button would, and
-// drives at once; other keys leave it open.
-TEST(DesktopKeys, DrivingWithTheArmPanelOpenClosesIt) {
+// With the arm panel open the driving keys drive at once, through the driving buttons
+// beside the panel, and the panel stays open for the next scoop.
+TEST(DesktopKeys, DrivingWithTheArmPanelOpenLeavesItOpen) {
   struct Case {
     Key key;
-    bool closes;
     bool game::keyboardControls::*flag;
   };
-  const Case cases[] = {{Key::W, true, &game::keyboardControls::race},    {Key::Down, true, &game::keyboardControls::Reverse},
-                        {Key::A, true, &game::keyboardControls::left},    {Key::Right, true, &game::keyboardControls::right},
-                        {Key::Space, true, &game::keyboardControls::brake}, {Key::K, false, nullptr},
-                        {Key::V, false, nullptr}};
+  const Case cases[] = {{Key::W, &game::keyboardControls::race},   {Key::Down, &game::keyboardControls::Reverse},
+                        {Key::A, &game::keyboardControls::left},   {Key::Right, &game::keyboardControls::right},
+                        {Key::Space, &game::keyboardControls::brake}, {Key::K, nullptr},
+                        {Key::V, nullptr}};
   for (const Case& k : cases) {
     ShippedWorld w;
     shippedLevel(w, 1);
@@ -170,8 +168,8 @@ TEST(DesktopKeys, DrivingWithTheArmPanelOpenClosesIt) {
     ASSERT_TRUE(w.lm().controlsActive());
     w.e->input.setKey(k.key, true);
     w.frame();
-    EXPECT_EQ(!w.lm().controlsActive(), k.closes) << eng::keyLabel(k.key);
-    EXPECT_EQ(driveCanvasOn(w), k.closes) << eng::keyLabel(k.key);
+    EXPECT_TRUE(w.lm().controlsActive()) << eng::keyLabel(k.key);
+    EXPECT_TRUE(driveCanvasOn(w)) << eng::keyLabel(k.key);
     if (k.flag) {
       EXPECT_TRUE(controls(w).*k.flag) << eng::keyLabel(k.key) << " drives at once";
     }

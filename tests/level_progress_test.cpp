@@ -32,7 +32,7 @@ TEST(LevelProgress, AStepRetiresTheDestinationAndMovesOn) {
   EXPECT_FALSE(w.active("Cam1"));
   EXPECT_TRUE(w.active("DriveCamera"));
   EXPECT_EQ(w.panelX(), LevelManager::kPanelClosedX);
-  EXPECT_FLOAT_EQ(w.must("HUD/ArmPanel").localPosition().y, -853.7f);
+  EXPECT_FLOAT_EQ(w.must("HUD/ArmPanel").localPosition().y, LevelManager::kPanelY);
   EXPECT_TRUE(w.driveCanvasOn());
   EXPECT_FALSE(w.lm().controlsActive());
   EXPECT_FALSE(w.excavatorButton().interactable);
@@ -48,7 +48,7 @@ TEST(LevelProgress, PanelToggle) {
   w.excavatorButton().interactable = true;
   w.send("exacavatorControls");
   EXPECT_EQ(w.panelX(), LevelManager::kPanelOpenX);
-  EXPECT_FALSE(w.driveCanvasOn());
+  EXPECT_TRUE(w.driveCanvasOn()) << "the driving buttons stay in use beside the panel";
   EXPECT_TRUE(w.gm().isEnableExacavatorControls);
 
   // Closing while something stays in the dig zone keeps the button usable.

@@ -146,7 +146,8 @@ class SloppyPlayer {
       return tapE(), true;
     }
     const std::string& say = hint.empty() ? way : hint;
-    if (has(say, "Close the arm controls") || has(say, "drive closer")) return tapE(), true;
+    if (has(say, "drive closer")) return tapE(), true;
+    if (followWay(say)) return true;  // the driving keys work with the panel open
     if (has(say, "swing left")) return hold(Key::J), true;
     if (has(say, "swing right")) return hold(Key::U), true;
     if (has(say, "lower the boom")) return hold(Key::K), true;

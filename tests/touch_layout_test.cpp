@@ -2,7 +2,8 @@
 // device pixels each) and the other landscape shapes, every button and slider thumb is a
 // 44-pixel target a pointer can take, no text is under 11 pixels, and no two targets
 // shown together overlap. Every scene is checked as it starts, with each of its hidden
-// screens and windows shown in turn, and the gameplay screen with the arm panel open.
+// screens and windows shown in turn, and the gameplay screen with the arm panel open, where
+// the driving buttons of both thumbs stay in use beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,7 +44,8 @@ struct Target {
   eng::Rect2 r;
 };
 
-void checkScreen(eng::Engine& e, const std::string& state, const Screen& s) {
+// `allLive`: no window covers this state, so every button and slider shown must take a pointer.
+void checkScreen(eng::Engine& e, const std::string& state, const Screen& s, bool allLive = false) {
   eng::Ui& ui = *e.ui;
   ui.screenSize = {s.w * kDeviceScale, s.h * kDeviceScale};
   std::ostringstream at;
@@ -61,8 +63,12 @@ void checkScreen(eng::Engine& e, const std::string& state, const Screen& s) {
     if (sl && sl->enabled() && sl->interactable) targets.push_back({&o, eng::sliderTouchRect(v.rect)});
   });
   std::vector<Target> live;
-  for (const Target& t : targets)
-    if (ui.reachable(*t.o)) live.push_back(t);
+  for (const Target& t : targets) {
+    if (ui.reachable(*t.o))
+      live.push_back(t);
+    else
+      EXPECT_FALSE(allLive) << pathOf(*t.o) << " is shown but covered, " << at.str();
+  }
   for (const Target& t : live) {
     const eng::Vec2 size = t.r.size() / kDeviceScale;
     EXPECT_GE(size.x, kMinTarget - 0.01f) << pathOf(*t.o) << " is " << size.x << " wide, " << at.str();
@@ -157,7 +163,23 @@ TEST(TouchLayout, GameplayScreenIsMadeForThumbs) {
   w.e->sendMessage("GameManager", "exacavatorControls");
   ASSERT_TRUE(w.lm().controlsActive());
   w.frame();
-  checkEveryScreen(*w.e, "the arm panel open");
+  // Both thumbs' driving buttons stay in use beside the panel, clear of it and of each other.
+  eng::GameObject* panel = w.e->find("ArmPanel");
+  eng::GameObject* drive = w.e->find("DriveCanvas");
+  ASSERT_TRUE(panel && drive);
+  for (const Screen& s : kScreens) {
+    checkScreen(*w.e, "the arm panel open", s, true);
+    const eng::Rect2 covered = w.e->ui->screenRect(*panel);
+    int shown = 0;
+    for (size_t i = 0; i < drive->childCount(); ++i) {
+      eng::GameObject* b = drive->child(i);
+      if (!b || !b->getComponent<eng::Button>()) continue;
+      ++shown;
+      EXPECT_TRUE(w.e->ui->reachable(*b)) << pathOf(*b) << " at " << s.w << "x" << s.h;
+      EXPECT_FALSE(overlap(w.e->ui->screenRect(*b), covered)) << pathOf(*b) << " under the panel at " << s.w << "x" << s.h;
+    }
+    EXPECT_EQ(shown, 5) << "steering left and right, GO, BRAKE and REV";
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // With the arm panel open, the arm view keeps the bucket and what it works on (the pile, the
-// drop area, the truck's bed) on screen and clear of the panel, at 16:9 and at a phone's shape,
-// all along the built-in player's run of every level.
+// drop area, the truck's bed) on screen and clear of the panel and of the driving buttons beside
+// it, at 16:9 and at a phone's shape, all along the built-in player's run of every level.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/autoplay.h"
 #include "app/session.h"
@@ -74,17 +76,23 @@ TEST(WorkFraming, BucketAndTargetStayInViewBesideThePanel) {
       eng::GameObject* panel = e.find("ArmPanel");
       ASSERT_TRUE(bucket && zone && panel);
       ++checked;
+      // The panel, and the driving buttons that stay beside it.
+      std::vector<eng::GameObject*> over{panel};
+      if (eng::GameObject* drive = e.find("DriveCanvas"))
+        for (size_t i = 0; i < drive->childCount(); ++i) over.push_back(drive->child(i));
       for (eng::Vec2 size : {eng::Vec2(1280, 720), eng::Vec2(844, 390)}) {
         const eng::Vec2 was = e.ui->screenSize;
         e.ui->screenSize = size;
-        const eng::Rect2 covered = e.ui->screenRect(*panel);
+        std::vector<std::pair<std::string, eng::Rect2>> covered;
+        for (eng::GameObject* w : over)
+          if (w && w->activeInHierarchy()) covered.emplace_back(w->name(), e.ui->screenRect(*w));
         e.ui->screenSize = was;
         for (auto [what, p] : {std::pair{"bucket", bucket->position()}, std::pair{"target", zone->position()}}) {
           eng::Vec2 at(-1.0f);
           SCOPED_TRACE(std::string(what) + " at " + std::to_string(static_cast<int>(size.x)) + "x" +
                        std::to_string(static_cast<int>(size.y)) + ", frame " + std::to_string(f));
           EXPECT_TRUE(onScreen(*camObj, cam->fieldOfView, size, p, at)) << at.x << ", " << at.y;
-          EXPECT_FALSE(covered.contains(at)) << at.x << ", " << at.y << " under the panel";
+          for (const auto& [name, r] : covered) EXPECT_FALSE(r.contains(at)) << at.x << ", " << at.y << " under " << name;
         }
       }
     }

@@ -19,7 +19,7 @@ const eng::ContractEntry kGameplay([](eng::Contract& c) {
       {obj::GameManager, "LevelManager", "the level director receives every by-name command"},
       {obj::Crane, "VehicleController", "the excavator, held by the level director"},
       {obj::DriveCamera, "FollowCamera", "the excavator's camera, held by the level director"},
-      {obj::DriveCanvas, "Canvas", "the driving controls, hidden while the arm panel is open"},
+      {obj::DriveCanvas, "Canvas", "the driving controls, in use beside the open arm panel too"},
       {obj::MiniMapCircle, "", "hidden while a dialog is open"},
       {obj::MiniMap, "MiniMap", "follows the excavator or the truck"},
       {obj::Alert, "Text", "the one-line prompt"},

@@ -122,9 +122,8 @@ void WorkGuide::update() {
   if (gm.isEnableExacavatorControls) {
     refusedUntil_ = -1;
     if (g.kind != reach::Guidance::There) {
-      char where[96];
-      phrase(g, zone->target, where, sizeof where);
-      std::snprintf(text_, sizeof text_, "Close the arm controls, then %s", where);
+      // The driving buttons and keys work with the panel open.
+      phrase(g, zone->target, text_, sizeof text_);
       return show(text_);
     }
     const eng::Vec3 local = glm::inverse(crane->rotation()) * (to - at);

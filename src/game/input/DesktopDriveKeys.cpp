@@ -50,14 +50,6 @@ void DesktopDriveKeys::update() {
   eng::Engine& e = engine();
   const eng::Input& in = e.input;
 
-  // Driving with the arm panel open closes it, as its button would, so the drive goes
-  // through at once: the driving buttons are hidden under the open panel.
-  if (GameManager::Instance().isEnableExacavatorControls && in.anyKeyDown()) {
-    bool drive = false;
-    for (const DriveKey& k : kDrive) drive = drive || eng::actionDown(in, k.action);
-    if (drive) clickIfReachable(e, e.find("Exacavator"));
-  }
-
   // A covered or hidden button cannot be pressed, but a held one can always be let go.
   for (size_t i = 0; i < std::size(kDrive); ++i) {
     eng::GameObject* b = e.findPath(kDrive[i].button, buttons_[i]);

@@ -383,13 +383,14 @@ void LevelManager::exacavatorControls() {
       if (auto* b = needComponent<eng::Button>(obj::Exacavator)) b->interactable = false;
     iscontrolsActive = false;
     panel->setLocalPosition({kPanelClosedX * side, kPanelY, kPanelZ});
-    if (canvas) canvas->setEnabled(true);
   } else {
     iscontrolsActive = true;
     gm.isEnableExacavatorControls = true;
     panel->setLocalPosition({kPanelOpenX * side, kPanelY, kPanelZ});
-    if (canvas) canvas->setEnabled(false);
   }
+  // The driving buttons stay beside the panel: a player closing in on the pile drives and digs
+  // without closing it first.
+  if (canvas) canvas->setEnabled(true);
 }
 
 void LevelManager::resetAllValues() {

@@ -131,10 +131,11 @@ class LevelManager : public eng::Component {
   // True once a fault sent the player back to the main menu.
   bool faulted() const { return faulted_; }
 
-  // Panel positions of the arm controls, in the canvas's units.
-  static constexpr float kPanelOpenX = -962.4861f;
-  static constexpr float kPanelClosedX = 962.4861f;
-  static constexpr float kPanelY = -853.7f;
+  // Panel positions of the arm controls, in the canvas's units from its lower right corner:
+  // open, it stands above the right-hand driving buttons, which stay in use; closed, off screen.
+  static constexpr float kPanelOpenX = -30;
+  static constexpr float kPanelClosedX = 1000;
+  static constexpr float kPanelY = 300;
   static constexpr float kPanelZ = 0.9920137f;
 
   static void describe(eng::TypeBuilder<LevelManager>& b);
