@@ -130,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, MachineRuns, ::testing::Range(1, 9), [](const a
 
 namespace {
 
-// Opening the arm panel brings the arm view; the camera button still cycles the views
-// (and the arm view steps aside for them) until the panel opens again.
+// Opening the arm panel brings the arm view; the camera button still cycles the side view and
+// the view from above (the arm view steps aside for them), and the arm view takes the driving
+// view's turn, as the driving view would put the arm under the panel.
 TEST(ArmView, OpensWithThePanelAndGivesWayToTheCameraButton) {
   testgame::ShippedGame g("excavator-machine-runs");
   ASSERT_TRUE(g.startAtFirstTarget(1));
@@ -158,14 +159,13 @@ TEST(ArmView, OpensWithThePanelAndGivesWayToTheCameraButton) {
   frames(90);
   EXPECT_GT(heading() - before, 30.0f);
   std::vector<std::string> cycled;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     click("CameraButton");
     cycled.push_back(shown());
-    EXPECT_NE(cycled.back(), "WorkCamera");
   }
-  EXPECT_NE(cycled[0], cycled[1]);
-  EXPECT_NE(cycled[1], cycled[2]);
+  EXPECT_EQ(cycled, (std::vector<std::string>{"ArmCamera", "TopCamera", "WorkCamera", "ArmCamera"}));
   click("Exacavator");  // closed
+  EXPECT_NE(shown(), "WorkCamera");
   click("Exacavator");  // open again
   EXPECT_EQ(shown(), "WorkCamera");
 }

@@ -48,7 +48,9 @@ void WorkCamera::lateUpdate() {
     if (cam->enabled()) cam->setEnabled(false);
     return;
   }
-  if (n != lastSwitch_) dismissed_ = true;  // the camera button: the player's view wins
+  // The camera button: the player's view wins, but the driving view's turn in the cycle is
+  // this one's, as the driving view would put the arm under the panel.
+  if (n != lastSwitch_) dismissed_ = n != kDrivingView;
   lastSwitch_ = n;
   if (dismissed_) {
     engaged_ = false;

@@ -7,7 +7,8 @@ namespace game {
 // The arm view: while the arm panel is open this camera (above the others by depth)
 // looks past the boom at the bucket and what it works on, from behind and a little to
 // the right of the house, and turns with the swing. Pressing the camera button hands
-// the view back to the camera the player picks, until the panel opens again.
+// the view to the side view or the view from above; it comes back in the driving view's
+// turn of the cycle, and whenever the panel opens again.
 class WorkCamera : public eng::Component {
  public:
   eng::ObjectRef swing;   // the upper structure's frame (turns with the swing slider)
@@ -22,6 +23,7 @@ class WorkCamera : public eng::Component {
   void start() override;
   void lateUpdate() override;
   bool engaged() const { return engaged_; }
+  static constexpr int kDrivingView = 3;  // the director's camera count at the driving view
   static void describe(eng::TypeBuilder<WorkCamera>& b);
 
  private:
