@@ -519,6 +519,30 @@ test('with safe-area insets every button of the menu and the level stays inside 
   await context.close();
 });
 
+test('on a phone the open arm panel leaves the driving buttons in use: REV drives with it open', async () => {
+  const context = await browser.newContext({viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 3});
+  const {page, problems} = await level1(context);
+  const touch = await fingers(page);
+  // Level 1 opens facing the pile: GO held brings the machine onto the mark.
+  const from = await lineCount(page);
+  await touch.press(1, await centre(page, 'Throttle'));
+  await waitLine(page, /text Alert Use Excavator Controls/, from, 60000);
+  await touch.lift(1);
+  const arm = await centre(page, 'Exacavator');
+  await page.touchscreen.tap(arm.x, arm.y);
+  await page.waitForFunction(() => window.excavator.rect('SliderToolMiddle') !== null, null, {polling: 50});
+  const start = await player(page);
+  await touch.press(2, await centre(page, 'Reverse'));
+  await page.waitForFunction((p0) => {
+    const p = window.excavator.player();
+    return p && Math.hypot(p.x - p0.x, p.z - p0.z) > 0.5;
+  }, start, {polling: 50, timeout: 20000});
+  await touch.lift(2);
+  assert.notStrictEqual(await page.evaluate(() => window.excavator.rect('SliderToolMiddle')), null, 'the panel stays open');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
 test('a WebGL context lost and given back mid-level pauses, then plays on with the same progress', async () => {
   const context = await browser.newContext(phone);
   const {page, problems} = await level1(context);
