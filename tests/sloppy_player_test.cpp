@@ -3,8 +3,10 @@
 // the keys, reading only what the screen says (the prompt bar, the blue way label, the red
 // bucket hint) and, while driving to a marker, its direction as the minimap shows it. Each
 // level must still be won, and at every moment something on screen must say what to do next.
+// A player who aims instead drags each arm slider onto its aim tick, and wins by the ticks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +38,8 @@ bool has(const std::string& s, const char* part) { return s.find(part) != std::s
 
 class SloppyPlayer {
  public:
-  SloppyPlayer(eng::Engine& e, float stopOff, float headingOff) : e_(e), stopOff_(stopOff), headingOff_(headingOff) {}
+  SloppyPlayer(eng::Engine& e, float stopOff, float headingOff, bool aims)
+      : e_(e), stopOff_(stopOff), headingOff_(headingOff), aims_(aims) {}
 
   // One frame's keys. Returns false while it has no instruction to follow.
   bool act() {
@@ -105,6 +108,8 @@ class SloppyPlayer {
     if (bearing > dead) hold(Key::D);
   }
   bool followWay(const std::string& way) {
+    if (has(way, "Blocked: back up")) return hold(Key::S), true;
+    if (has(way, "Blocked: drive forward")) return hold(Key::W), true;
     if (has(way, "m forward")) return hold(Key::W), true;
     if (has(way, "m back")) return hold(Key::S), true;
     if (has(way, "turn left")) return hold(Key::A), true;
@@ -148,6 +153,7 @@ class SloppyPlayer {
     const std::string& say = hint.empty() ? way : hint;
     if (has(say, "drive closer")) return tapE(), true;
     if (followWay(say)) return true;  // the driving keys work with the panel open
+    if (aims_) return dragToAims();
     if (has(say, "swing left")) return hold(Key::J), true;
     if (has(say, "swing right")) return hold(Key::U), true;
     if (has(say, "lower the boom")) return hold(Key::K), true;
@@ -158,8 +164,29 @@ class SloppyPlayer {
     return say.empty();
   }
 
+  // Swing, boom, then bucket, each dragged at a finger's pace until its thumb sits on its tick,
+  // as the ticks read on screen. False while no tick shows.
+  bool dragToAims() {
+    bool shown = false;
+    for (const char* name : {"SliderToolBase", "SliderToolMiddle", "SliderToolTop"}) {
+      eng::GameObject* o = e_.find(name);
+      eng::GameObject* aim = o ? o->findChild("Aim") : nullptr;
+      auto* s = o ? o->getComponent<eng::Slider>() : nullptr;
+      if (!s || !aim || !aim->activeInHierarchy()) continue;
+      shown = true;
+      const eng::Rect2 track = e_.ui->screenRect(*o), tick = e_.ui->screenRect(*aim);
+      const float want = s->minValue + (s->maxValue - s->minValue) * (tick.center().x - track.min.x) / track.size().x;
+      const float step = 0.6f * (s->maxValue - s->minValue) * static_cast<float>(e_.time.unscaledDeltaTime());
+      if (std::abs(s->value() - want) <= 0.5f) continue;
+      s->setValue(s->value() + std::clamp(want - s->value(), -step, step));
+      return true;
+    }
+    return shown;
+  }
+
   eng::Engine& e_;
   float stopOff_, headingOff_;
+  bool aims_;
   bool held_[eng::kKeyCount] = {};
   bool eWasDown_ = false, stopped_ = false, turned_ = false, waited_ = false, overshootFrom_ = false;
   int waitFrames_ = 0;
@@ -172,6 +199,7 @@ struct Sloppy {
   float stopOff;     // metres: below zero it stops short of the mark, above zero it runs past
   float headingOff;  // degrees it turns off line at each stop
   double fps;
+  bool aims = false;  // drags the arm sliders onto their aim ticks instead of reading the advice
 };
 
 class SloppyPlayerRun : public ::testing::TestWithParam<Sloppy> {};
@@ -192,7 +220,7 @@ TEST_P(SloppyPlayerRun, StillWinsAndIsToldWhatToDoAtEveryStep) {
   game::GameManager::Instance().CurrentLevel = c.level;
   e.loadScene(2);
   s.step(1.0 / c.fps);
-  SloppyPlayer p(e, c.stopOff, c.headingOff);
+  SloppyPlayer p(e, c.stopOff, c.headingOff, c.aims);
   const double dt = 1.0 / c.fps;
   double untold = 0, longestUntold = 0;
   std::string untoldAt;
@@ -220,12 +248,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SloppyPlayerRun,
                                            Sloppy{3, 2, 20, 30}, Sloppy{4, 1, 20, 30}, Sloppy{4, -2, -20, 60},
                                            Sloppy{5, -2, -20, 60}, Sloppy{5, 1, 20, 144}, Sloppy{6, 2, 20, 144},
                                            Sloppy{6, -2, -20, 30}, Sloppy{7, -1, 20, 60}, Sloppy{7, 2, -20, 30},
-                                           Sloppy{8, 1, -20, 30}, Sloppy{8, -2, 20, 144}),
+                                           Sloppy{8, 1, -20, 30}, Sloppy{8, -2, 20, 144}, Sloppy{1, -1, 20, 60, true},
+                                           Sloppy{2, 1, -20, 60, true}, Sloppy{3, -2, 0, 30, true}, Sloppy{5, 1, 20, 144, true},
+                                           Sloppy{8, -1, -20, 60, true}),
                          [](const auto& p) {
                            const Sloppy& c = p.param;
                            auto m = [](float v) { return (v < 0 ? "minus" : "plus") + std::to_string(static_cast<int>(std::abs(v))); };
                            return "level" + std::to_string(c.level) + "_stop" + m(c.stopOff) + "m_heading" + m(c.headingOff) + "_" +
-                                  std::to_string(static_cast<int>(c.fps)) + "fps";
+                                  std::to_string(static_cast<int>(c.fps)) + "fps" + (c.aims ? "_aims" : "");
                          });
 
 }  // namespace

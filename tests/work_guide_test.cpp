@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/script.h"
@@ -29,7 +30,8 @@ struct OwnFolder {
   }
 };
 
-bool play(const std::string& text, std::string& err, std::string* clock = nullptr) {
+bool play(const std::string& text, std::string& err, std::string* clock = nullptr,
+          const std::function<void(eng::Engine&)>& eachFrame = {}) {
   OwnFolder dir;
   if (dir.path.empty()) return err = "no folder", false;
   game::GameManager::resetForTests();
@@ -45,6 +47,7 @@ bool play(const std::string& text, std::string& err, std::string* clock = nullpt
   for (int f = 0; f < 60 * 60 && ok && !script.finished(); ++f) {
     ok = script.advance(s.engine(), err);
     s.step(1.0 / 60);
+    if (eachFrame) eachFrame(s.engine());
   }
   if (clock) {
     auto* t = s.engine().find("PlayClockText")->getComponent<eng::Text>();
@@ -83,6 +86,38 @@ TEST(WorkGuide, SaysTheWayAndWhyTheArmWaits) {
   std::string err, clock;
   EXPECT_TRUE(play("0 level 1\n1.2 expect-active WorkGuideBox 1\n", err, &clock)) << err;
   EXPECT_EQ(clock, "0:01\npar 0:15");
+}
+
+// Drive held against the brick pile: after a second the way label says the machine is blocked
+// and how to get free, and keeps saying it a moment after the key is let go; the prompt bar
+// keeps the level's text. Backing away ends it, and driving in the open never says it.
+TEST(WorkGuide, DriveHeldAgainstThePileSaysBlocked) {
+  struct Case {
+    const char* what;
+    const char* script;
+    bool blocked;  // said at some moment of the run
+  } cases[] = {
+      {"W held from the brick mark runs into the pile",
+       "0 level 2\n0.2 teleport Crane D0\n0.4 key down w\n3.5 expect-text WorkGuideText Blocked: back up<key> (S)</key> and turn\n"
+       "3.5 expect-active WorkGuideBox 1\n3.5 expect-text Alert Use Excavator Controls to Pick Bricks\n"
+       "3.6 key up w\n4.5 expect-text WorkGuideText Blocked: back up<key> (S)</key> and turn\n"
+       "4.6 key down s\n6.5 key up s\n",
+       true},
+      {"W held on the open road from the start of level 1, then let go",
+       "0 level 1\n0.2 key down w\n1.5 key up w\n4 key down w\n4.5 key up w\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string err, last;
+    bool said = false;
+    EXPECT_TRUE(play(c.script, err, nullptr, [&](eng::Engine& e) {
+      eng::GameObject* box = e.find("WorkGuideBox");
+      last = box ? e.find("WorkGuideText")->getComponent<eng::Text>()->text() : "";
+      said = said || last.rfind("Blocked", 0) == 0;
+    })) << err;
+    EXPECT_EQ(said, c.blocked);
+    EXPECT_EQ(last.rfind("Blocked", 0), std::string::npos) << "at the end: " << last;
+  }
 }
 
 TEST(WorkGuide, PhrasesAndClockTexts) {

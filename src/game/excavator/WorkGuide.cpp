@@ -31,26 +31,60 @@ void WorkGuide::phrase(const reach::Guidance& g, const std::string& target, char
   }
 }
 
+namespace {
+constexpr float kOverlap = 0.35f;  // as the zones were laid out
+constexpr float kDeg = 57.2957795f;
+
+float wrapDegrees(float a) { return std::remainder(a, 360.0f); }
+}  // namespace
+
+WorkGuide::Pose WorkGuide::armPose(const reach::ArmGeometry& g, const ReachZone& z, float tx, float tz, float boom) {
+  Pose p;
+  // Judged with the bucket half turned, so neither the advice nor the ticks move while it turns.
+  p.bucket = z.scoop ? g.scoopBelow * 0.5f : (g.tipAbove + g.bucketMax) * 0.5f;
+  // The bucket's own bearing off the swing (the boom rides right of the swing centre).
+  const reach::Point ahead = reach::bucketCentre(g, 0, boom, p.bucket);
+  p.swing = std::clamp(wrapDegrees(std::atan2(tx, tz) * kDeg - std::atan2(ahead.x, ahead.z) * kDeg), g.swingMin, g.swingMax);
+  // The boom: the middle of the longest run of boom angles that put the bucket's underside
+  // inside the target's height and the bucket into it at its distance; failing any, the
+  // one that misses least.
+  const float ceiling = z.top - kOverlap, floor = std::max(0.1f, z.bottom + 0.1f);
+  const float d = std::hypot(tx, tz), spread = std::max(0.1f, z.radius + g.bucketHalfReach - kOverlap);
+  constexpr float kStep = 0.25f;
+  float bestMiss = 1e9f, runStart = 0, bestRun = -1;
+  bool inRun = false;
+  for (float b = g.boomMin; b <= g.boomMax + 1e-3f; b += kStep) {
+    const reach::Point c = reach::bucketCentre(g, 0, b, p.bucket);
+    const float low = c.y - g.bucketHalfHeight;
+    const float miss = std::max(0.0f, low - ceiling) + std::max(0.0f, floor - low) +
+                       std::max(0.0f, std::fabs(std::hypot(c.x, c.z) - d) - spread);
+    if (miss == 0) {
+      if (!inRun) inRun = true, runStart = b;
+      if (b - runStart > bestRun) bestRun = b - runStart, p.boom = runStart + (b - runStart) * 0.5f, bestMiss = 0;
+    } else {
+      inRun = false;
+      if (bestRun < 0 && miss < bestMiss) bestMiss = miss, p.boom = b;
+    }
+  }
+  return p;
+}
+
 void WorkGuide::armAdvice(const reach::ArmGeometry& g, const ReachZone& z, float tx, float tz, float swing, float boom,
                           float bucket, char* out, size_t size) {
-  constexpr float kOverlap = 0.35f;  // as the zones were laid out
-  constexpr float kDeg = 57.2957795f;
   const float ceiling = z.top - kOverlap, floor = std::max(0.1f, z.bottom + 0.1f);
   const char* what = z.target.c_str();
   const float d = std::max(0.5f, std::hypot(tx, tz));
+  const Pose want = armPose(g, z, tx, tz, boom);
   // The swing is right while the bucket lies this close to the line from the machine to the
   // target, whatever the boom: how far along that line the bucket lands is the stop's
   // business, which the mark has judged, and a high boom's reach changes as it comes down.
-  // Judged with the bucket half turned, so the advice does not flicker while it turns; a
-  // little inside the swing range that really scoops (level 1 from its mark: -14 to 4, the
+  // A little inside the swing range that really scoops (level 1 from its mark: -14 to 4, the
   // advice -12 to 4), so "swing" never goes quiet early.
-  const reach::Point set = reach::bucketCentre(g, swing, boom, z.scoop ? g.scoopBelow * 0.5f : (g.tipAbove + g.bucketMax) * 0.5f);
+  const reach::Point set = reach::bucketCentre(g, swing, boom, want.bucket);
   const float lateral = std::fabs(set.x * tz - set.z * tx) / d;
   const float low = reach::bucketCentre(g, swing, boom, bucket).y - g.bucketHalfHeight;
   if (lateral > std::max(0.3f, z.radius * 0.9f) || set.x * tx + set.z * tz <= 0) {
-    float want = 0;
-    reach::swingFor(g, std::atan2(tx, tz) * kDeg, want);
-    std::snprintf(out, size, swing > want ? "swing left to %s" : "swing right to %s", what);
+    std::snprintf(out, size, swing > want.swing ? "swing left to %s" : "swing right to %s", what);
   } else if (z.scoop) {
     // Boom first: a bucket turned past the mark above the pile scoops the air.
     if (low > ceiling)
@@ -98,6 +132,46 @@ void WorkGuide::hide() {
   if (eng::GameObject* b = box.get(); b && b->activeSelf()) b->setActive(false);
 }
 
+void WorkGuide::showAims(const Pose* p) {
+  static const char* const kSliders[3] = {"SliderToolBase", "SliderToolMiddle", "SliderToolTop"};
+  for (int i = 0; i < 3; ++i) {
+    eng::GameObject* s = engine().find(kSliders[i], aims_[i]);
+    eng::GameObject* aim = s ? s->findChild("Aim") : nullptr;
+    if (!aim) continue;
+    auto* slider = s->getComponent<eng::Slider>();
+    auto* rect = aim->getComponent<eng::RectTransform>();
+    if (!p || !slider || !rect || slider->maxValue == slider->minValue) {
+      if (aim->activeSelf()) aim->setActive(false);
+      continue;
+    }
+    const float v = i == 0 ? p->swing : i == 1 ? p->boom : p->bucket;
+    const float f = std::clamp((v - slider->minValue) / (slider->maxValue - slider->minValue), 0.0f, 1.0f);
+    rect->anchorMin.x = rect->anchorMax.x = f;
+    if (!aim->activeSelf()) aim->setActive(true);
+  }
+}
+
+// Drive held for a second while the machine gets nowhere: it is up against something.
+bool WorkGuide::blocked(bool& reversing) {
+  eng::Engine& e = engine();
+  auto* v = e.findObjectOfType<eng::VehicleController>();
+  const double now = e.time.time();
+  if (!v) return heldSince_ = -1, false;
+  const eng::Vec3 at = v->gameObject().position(), f = v->gameObject().forward();
+  const float heading = std::atan2(f.x, f.z) * kDeg;
+  if (blockedUntil_ >= now && glm::length(at - blockedAt_) > 1.0f) blockedUntil_ = -1;
+  if (v->throttle() < 0.3f) {
+    heldSince_ = -1;
+  } else if (heldSince_ < 0 || glm::length(at - heldAt_) > stuckMetres ||
+             std::fabs(wrapDegrees(heading - heldHeading_)) > 10) {
+    heldSince_ = now, heldAt_ = at, heldHeading_ = heading;
+  } else if (now - heldSince_ >= stuckSeconds) {
+    blockedUntil_ = now + showSeconds, blockedAt_ = at, blockedReversing_ = v->reversing();
+  }
+  reversing = blockedReversing_;
+  return blockedUntil_ >= now;
+}
+
 void WorkGuide::update() {
   eng::Engine& e = engine();
   GameManager& gm = GameManager::Instance();
@@ -108,15 +182,35 @@ void WorkGuide::update() {
   const int refused = button ? button->refusedPresses() : refused_;
   const bool pressedEarly = refused != refused_;
   refused_ = refused;
-  // While the bucket's own hint speaks this label waits; a level that has ended says nothing.
+  const Pose* aim = nullptr;
+  Pose pose;
+  struct Aims {
+    WorkGuide& w;
+    const Pose*& p;
+    ~Aims() { w.showAims(p); }
+  } aims{*this, aim};
+  if (gm.lost() || e.time.timeScale() == 0) {
+    refusedUntil_ = blockedUntil_ = heldSince_ = -1;
+    return hide();
+  }
+  // While the bucket's own hint speaks this label waits.
   eng::GameObject* hint = e.findPath("BucketHint/Box", hint_);
-  if (!crane || !zone || gm.lost() || e.time.timeScale() == 0 || (hint && hint->activeInHierarchy())) {
+  if (hint && hint->activeInHierarchy()) {
+    refusedUntil_ = -1;
+    return hide();
+  }
+  bool reversing = false;
+  if (blocked(reversing)) {
+    show(reversing ? "Blocked: drive forward<key> (W)</key> and turn" : "Blocked: back up<key> (S)</key> and turn");
+    return;
+  }
+  if (!crane || !zone) {
     refusedUntil_ = -1;
     return hide();
   }
   const eng::Vec3 at = crane->position(), to = zone->gameObject().position();
   const eng::Vec3 fwd = crane->forward();
-  const float heading = std::atan2(fwd.x, fwd.z) * 57.2957795f;
+  const float heading = std::atan2(fwd.x, fwd.z) * kDeg;
   const reach::Band band{zone->nearest, zone->farthest};
   const reach::Guidance g = reach::guide(arm_, band, at.x, at.z, heading, to.x, to.z);
   if (gm.isEnableExacavatorControls) {
@@ -127,7 +221,10 @@ void WorkGuide::update() {
       return show(text_);
     }
     const eng::Vec3 local = glm::inverse(crane->rotation()) * (to - at);
-    armAdvice(arm_, *zone, local.x, local.z, sliderValue(e, "SliderToolBase", swing_), sliderValue(e, "SliderToolMiddle", boom_),
+    const float boom = sliderValue(e, "SliderToolMiddle", boom_);
+    pose = armPose(arm_, *zone, local.x, local.z, boom);
+    aim = &pose;
+    armAdvice(arm_, *zone, local.x, local.z, sliderValue(e, "SliderToolBase", swing_), boom,
               sliderValue(e, "SliderToolTop", bucket_), text_, sizeof text_);
     return text_[0] ? show(text_) : hide();
   }
@@ -152,7 +249,9 @@ void WorkGuide::describe(eng::TypeBuilder<WorkGuide>& b) {
   b.field("box", &WorkGuide::box)
       .field("label", &WorkGuide::label)
       .field("near", &WorkGuide::near)
-      .field("showSeconds", &WorkGuide::showSeconds);
+      .field("showSeconds", &WorkGuide::showSeconds)
+      .field("stuckSeconds", &WorkGuide::stuckSeconds)
+      .field("stuckMetres", &WorkGuide::stuckMetres);
 }
 EXC_COMPONENT(WorkGuide)
 

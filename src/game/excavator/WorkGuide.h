@@ -2,7 +2,8 @@
 // Says how far and which way to go while the excavator is near its work but not yet where
 // the arm reaches it ("2 m forward", "turn left to face the pile"), on a label of its own:
 // the prompt bar keeps the level's own texts. A press of the arm button (or E) before the
-// mark shows why it did nothing.
+// mark shows why it did nothing, and drive held against something says so. With the arm
+// panel open it gives the arm's next move, and the sliders' aim ticks show the pose it leads to.
 #include <string>
 
 #include "game/excavator/ArmReach.h"
@@ -30,6 +31,8 @@ class WorkGuide : public eng::Component {
   eng::Ref<eng::Text> label;
   float near = 10;          // metres beyond the band's far edge where guiding starts
   float showSeconds = 2.5f; // game time a refused press's reason stays
+  float stuckSeconds = 1;   // drive held this long without getting stuckMetres on is blocked
+  float stuckMetres = 0.3f;
 
   void start() override;
   void update() override;
@@ -44,16 +47,32 @@ class WorkGuide : public eng::Component {
   static void armAdvice(const reach::ArmGeometry& g, const ReachZone& z, float tx, float tz, float swing, float boom,
                         float bucket, char* out, size_t size);
 
+  // Where that advice leads, shown as the sliders' aim ticks: the swing that puts the bucket
+  // on the line to the target (for the boom as it stands, as the advice judges it), a boom
+  // that puts the bucket into the target at its distance, and the bucket past the scoop or
+  // tip mark.
+  struct Pose {
+    float swing = 0, boom = 0, bucket = 0;
+  };
+  static Pose armPose(const reach::ArmGeometry& g, const ReachZone& z, float tx, float tz, float boom);
+
  private:
   ReachZone* activeZone();
   void show(const char* text);
   void hide();
+  void showAims(const Pose* p);
+  bool blocked(bool& reversing);
 
   eng::Engine::FindCache crane_, director_, button_, hint_, swing_, boom_, bucket_;
+  eng::Engine::FindCache aims_[3];
   reach::ArmGeometry arm_;
   int refused_ = 0;
   double refusedUntil_ = -1;
   char text_[160] = {};
+  double heldSince_ = -1, blockedUntil_ = -1;
+  eng::Vec3 heldAt_{0.0f}, blockedAt_{0.0f};
+  float heldHeading_ = 0;
+  bool blockedReversing_ = false;
 };
 
 }  // namespace game
