@@ -132,10 +132,19 @@ def brick_bars(center, n=6):
     return obj("BrickBars", children=out)
 
 
-def beacon(color, size=6.0):
-    """A marker that reads from across the site: a glowing ring, corner posts and a
-    tall see-through beam."""
+# The beacon's symbol, so a work spot and a delivery read apart without their colours: a cone
+# pointing down (dig here) or a crate (bring the load here).
+BEACON_SYMBOLS = {
+    "dig": dict(mesh_name="cone", rot=(180, 0, 0), scale=(1.6, 1.8, 1.6)),
+    "delivery": dict(mesh_name="box", rot=(0, 45, 0), scale=(1.4, 1.4, 1.4)),
+}
+
+
+def beacon(color, symbol, size=6.0):
+    """A marker that reads from across the site: a glowing ring, corner posts, a tall
+    see-through beam and the symbol of its kind above the ring."""
     h = size / 2
+    sym = BEACON_SYMBOLS[symbol]
     posts = [obj("Post%d" % i, pos=(x * h, 0.7, z * h), scale=(0.22, 1.8, 0.22),
                  comps=[mesh("cylinder", color, shadows=False, emission=0.9)])
              for i, (x, z) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]
@@ -144,6 +153,8 @@ def beacon(color, size=6.0):
          "size": 0.3, "color": color, "endColor": "#ffffff00"},
     ], children=[obj("Ring", scale=(size, 0.05, size), comps=[mesh("ring", color, shadows=False, emission=1.0)]),
                  obj("Beam", pos=(0, 9, 0), scale=(0.7, 18, 0.7), comps=[mesh("cylinder", color + "60", shadows=False, emission=0.7)]),
+                 obj("Symbol", pos=(0, 4.2, 0), rot=sym["rot"], scale=sym["scale"],
+                     comps=[mesh(sym["mesh_name"], color, shadows=False, emission=0.8)]),
                  ] + posts)
 
 
@@ -203,7 +214,7 @@ def dig_destination(name, spot, target, band, what, color="#31c46c"):
          "top": top, "scoop": scoop},
     ] + reach_ring((nearest, farthest)))
     return obj(name, pos=pos, rot=(0, yaw, 0), active=False, comps=[{"type": "MinimapMarker", "color": color}], children=[
-        beacon(color),
+        beacon(color, "dig"),
         stop_mark(color),
         zone,
     ])
@@ -214,7 +225,7 @@ def delivery_destination(name, spot, color="#2f8cff"):
     return obj(name, tag="destination", pos=spot, active=False, comps=[
         {"type": "MinimapMarker", "color": color},
         box_collider((8, 4, 8), center=(0, 2, 0), layer="Destination", trigger=True, mask=["Vehicle"]),
-    ], children=[beacon(color)])
+    ], children=[beacon(color, "delivery")])
 
 
 def drop_area(pos, size=4.5):

@@ -67,8 +67,8 @@ bool sameRgb(const eng::Color& a, const eng::Color& b) {
   return std::fabs(a.r - b.r) < 0.004f && std::fabs(a.g - b.g) < 0.004f && std::fabs(a.b - b.b) < 0.004f;
 }
 
-// In a level with both kinds: every destination has its shape, and the colour-vision mode
-// recolours each marker, its beacon and its mark, and back again.
+// In a level with both kinds: every destination has its shape on the minimap and on its
+// beacon, and the colour-vision mode recolours each marker, its beacon and its mark, and back again.
 TEST(MarkerColours, EveryDestinationHasItsShapeAndTheModeRecoloursItsBeacon) {
   World w;
   std::string error;
@@ -100,6 +100,15 @@ TEST(MarkerColours, EveryDestinationHasItsShapeAndTheModeRecoloursItsBeacon) {
         continue;
       }
       EXPECT_TRUE(sameRgb(ring->getComponent<eng::MeshRenderer>()->material.color, c)) << w.dest(3, d) << " beacon";
+      // Above the ring, the kind's symbol in the marker's colour: a cone pointing down, a crate.
+      eng::GameObject* symbol = o.findChild("Beacon/Symbol");
+      if (!symbol) {
+        ADD_FAILURE() << w.dest(3, d) << " has no beacon symbol";
+        continue;
+      }
+      const eng::MeshRenderer* r = symbol->getComponent<eng::MeshRenderer>();
+      EXPECT_EQ(r->mesh, dig ? "cone" : "box") << w.dest(3, d);
+      EXPECT_TRUE(sameRgb(r->material.color, c)) << w.dest(3, d) << " symbol";
     }
     return s;
   };

@@ -6,11 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/session.h"
 #include "game/core/PlayerOptions.h"
+#include "game/level/MarkerStyle.h"
 #include "game/menus/OptionsWindow.h"
 #include "level_world.h"
+#include "platform/keymap.h"
+#include "platform/render_model.h"
 
 namespace {
 
@@ -46,6 +52,17 @@ void loadShipped(World& w, int scene) {
 }
 
 game::OptionsWindow& window(World& w) { return *w.e->find("Options")->getComponent<game::OptionsWindow>(); }
+
+// A tipped, turned hold (sitting, the phone leaned 25 degrees as a wheel).
+const eng::Vec3 kHeldTurned{0.338f, -0.725f, -0.6f};
+
+// What tilt steering makes of `reading` in the level.
+float tiltSteering(World& w, const eng::Vec3& reading) {
+  w.gm().controlNumber = 2;
+  w.e->input.setAcceleration(reading);
+  w.frame();
+  return w.e->find("gameScenario")->getComponent<eng::DriveInput>()->Horizontal;
+}
 eng::Slider& sliderOf(World& w, const std::string& path) { return *w.must(path).getComponent<eng::Slider>(); }
 
 // Each option, changed through the settings window of the main menu, is stored, read back
@@ -74,6 +91,30 @@ TEST(PlayerOptions, EachOptionIsStoredReadBackAfterARestartAndApplied) {
        }},
       {"vibration", [&](World& w) { w.e->ui->click(w.must(win + "VibrationButton")); },
        [](World& w) { EXPECT_FALSE(window(w).options().vibration); }},
+      {"marker colours", [&](World& w) { w.e->ui->click(w.must(win + "ColourVisionButton")); },
+       [](World& w) {
+         const eng::Color c = w.must(w.dest(1, 0)).getComponent<eng::MinimapMarker>()->color;
+         const eng::Color& want = game::kColourVisionMarkers.dig;
+         EXPECT_NEAR(c.r, want.r, 0.004f);
+         EXPECT_NEAR(c.g, want.g, 0.004f);
+         EXPECT_NEAR(c.b, want.b, 0.004f);
+       }},
+      // Lying flat, a twentieth of g to the right steers 0.15 at the shipped sensitivity.
+      {"tilt sensitivity", [&](World& w) { sliderOf(w, win + "TiltSensitivitySlider").setValue(200); },
+       [](World& w) { EXPECT_NEAR(tiltSteering(w, {0.05f, 0, -1}), 0.3f, 0.01f); }},
+      {"tilt dead zone", [&](World& w) { sliderOf(w, win + "TiltDeadZoneSlider").setValue(30); },
+       [](World& w) {
+         EXPECT_EQ(tiltSteering(w, {0.05f, 0, -1}), 0.0f);
+         EXPECT_GT(tiltSteering(w, {0.2f, 0, -1}), 0.3f);
+       }},
+      {"straight ahead", [&](World& w) {
+         w.e->input.setAcceleration(kHeldTurned);
+         w.e->ui->click(w.must(win + "SetStraightButton"));
+       },
+       [](World& w) {
+         EXPECT_NEAR(tiltSteering(w, kHeldTurned), 0.0f, 2e-3f);
+         EXPECT_EQ(eng::standInReading(0), kHeldTurned) << "the keyboard's stand-in rests there too";
+       }},
   };
   for (const Case& c : cases) {
     for (bool damaged : {false, true}) {
@@ -104,6 +145,7 @@ TEST(PlayerOptions, EachOptionIsStoredReadBackAfterARestartAndApplied) {
       if (damaged) {
         EXPECT_TRUE(fs::exists(dir.path / "settings.json.damaged"));
       }
+      eng::setStandInNeutral({0, 0, -1});  // the keyboard's stand-in is the process's
     }
   }
 }
@@ -123,6 +165,11 @@ TEST(PlayerOptions, StoredValuesOutOfRangeReadAsDefaults) {
       {"TextSize", 0, [](const PlayerOptions& o) { return o.textSize == 100; }},
       {"LeftHanded", 2, [](const PlayerOptions& o) { return !o.leftHanded; }},
       {"Vibration", -5, [](const PlayerOptions& o) { return o.vibration; }},
+      {"ColourVision", 7, [](const PlayerOptions& o) { return !o.colourVision; }},
+      {"TiltSensitivity", 10, [](const PlayerOptions& o) { return o.tilt.sensitivity == 100; }},
+      {"TiltSensitivity", 251, [](const PlayerOptions& o) { return o.tilt.sensitivity == 100; }},
+      {"TiltDeadZone", 51, [](const PlayerOptions& o) { return o.tilt.deadZone == 0; }},
+      {"TiltDeadZone", -1, [](const PlayerOptions& o) { return o.tilt.deadZone == 0; }},
   };
   for (const Case& c : cases) {
     eng::Settings s;
@@ -135,6 +182,51 @@ TEST(PlayerOptions, StoredValuesOutOfRangeReadAsDefaults) {
       EXPECT_EQ(o.musicVolume, 40) << c.key;
     }
   }
+}
+
+// The neutral is three values that mean something only together: one missing or out of
+// range, or a reading no device gives, and straight ahead is lying flat again.
+TEST(PlayerOptions, AStoredNeutralReadsOnlyWholeAndPlausible) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, int>> stored;
+    eng::Vec3 neutral;
+  };
+  const eng::Vec3 flat{0, 0, -1};
+  const Case cases[] = {
+      {"whole", {{"TiltNeutralX", 300}, {"TiltNeutralY", -700}, {"TiltNeutralZ", -600}}, {0.3f, -0.7f, -0.6f}},
+      {"an axis missing", {{"TiltNeutralX", 300}, {"TiltNeutralY", -700}}, flat},
+      {"an axis out of range", {{"TiltNeutralX", 300}, {"TiltNeutralY", -70000}, {"TiltNeutralZ", -600}}, flat},
+      {"too weak for gravity", {{"TiltNeutralX", 10}, {"TiltNeutralY", -10}, {"TiltNeutralZ", 0}}, flat},
+  };
+  for (const Case& c : cases) {
+    eng::Settings s;
+    s.openInMemory();
+    s.set("TiltSensitivity", 150);  // a good neighbour stays as it is
+    for (const auto& [k, v] : c.stored) s.set(k, v);
+    const PlayerOptions o = PlayerOptions::read(s);
+    EXPECT_EQ(o.tilt.neutral, c.neutral) << c.what;
+    EXPECT_EQ(o.tilt.sensitivity, 150) << c.what;
+  }
+}
+
+// A settings file that cannot be read is left alone: the options chosen still apply
+// while the game runs, and nothing is written over the file.
+TEST(PlayerOptions, AnUnreadableFileIsLeftAloneAndTheChoicesApplyInMemory) {
+  TempDir dir;
+  fs::create_directories(dir.path / "settings.json");  // there, and no file to read
+  World w(dir.path.string());
+  ASSERT_TRUE(w.e->settings.held());
+  loadShipped(w, 2);
+  window(w).Open();
+  sliderOf(w, "UI/HUD/OptionsDialog/Window/MusicSlider").setValue(40);
+  w.frame();
+  window(w).TextSize();
+  w.frame(2);
+  EXPECT_FLOAT_EQ(volume(*w.e, eng::SoundGroup::Music), 0.4f);
+  EXPECT_FLOAT_EQ(w.e->ui->textScale, 1.25f);
+  EXPECT_TRUE(fs::is_directory(dir.path / "settings.json"));
+  EXPECT_TRUE(fs::is_empty(dir.path / "settings.json"));
 }
 
 // From the pause window, in a level: a volume applies while the level plays, without a restart.

@@ -12,6 +12,9 @@
 #include "platform/ui.h"
 #include "render/audio_openal.h"
 #include "render/sounds.h"
+#include "app/session.h"
+#include "level_world.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -201,6 +204,52 @@ TEST_F(HeardTest, TheInterfaceVolumeReachesClicksAndJingles) {
   engine.volumes[static_cast<size_t>(eng::SoundGroup::Interface)] = 1;
   engine.ui->click(b);
   EXPECT_GT(heard(0.1), 2000);
+}
+
+// The music volume chosen in the main menu's settings window, heard by the game started
+// again: the stored value reaches the mix, at a quarter's loudness.
+TEST(HeardAfterARestart, TheMusicVolumeChosenReachesTheMix) {
+  constexpr int kRate = 22050;
+  // The loudest sample the main menu plays, once its music has settled; -1 with no loopback.
+  auto menuPeak = [](const std::string& dir) {
+    leveltest::World w(dir);
+    std::string error;
+    EXPECT_TRUE(app::loadBuildTable(*w.e, error)) << error;
+    render::Audio audio;
+    if (!audio.initLoopback(w.e->log, kRate)) return -1;
+    audio.waitUntilReady();
+    EXPECT_TRUE(w.e->loadSceneNow(0));
+    int peak = 0;
+    std::vector<int16_t> buf(static_cast<size_t>(kRate / 4) * 2);
+    for (int i = 0; i < 6; ++i) {
+      w.frame();
+      audio.update(*w.e);
+      audio.renderInto(buf.data(), static_cast<int>(buf.size() / 2));
+      if (i < 2) continue;  // a change of gain lands over the next block of mixing
+      for (int16_t v : buf) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    return peak;
+  };
+  testutil::TempFolder shipped("exc-heard"), chosen("exc-heard");
+  {
+    leveltest::World w(chosen.str());
+    std::string error;
+    ASSERT_TRUE(app::loadBuildTable(*w.e, error)) << error;
+    ASSERT_TRUE(w.e->loadSceneNow(0));
+    w.frame(2);
+    w.e->ui->click(w.must("Canvas/SettingsButton"));
+    w.frame();
+    w.must("Canvas/OptionsDialog/Window/MusicSlider").getComponent<eng::Slider>()->setValue(25);
+    w.frame();
+    w.e->ui->click(w.must("Canvas/OptionsDialog/Window/DoneButton"));
+    w.frame(2);
+  }
+  const int full = menuPeak(shipped.str());
+  if (full < 0) GTEST_SKIP() << "OpenAL has no loopback device";
+  const int quarter = menuPeak(chosen.str());
+  ASSERT_GT(full, 1000) << "the menu's music plays";
+  EXPECT_GT(quarter, full / 6);
+  EXPECT_LT(quarter, full / 3);
 }
 
 }  // namespace
