@@ -1,8 +1,9 @@
 // With the arm panel open, the arm view keeps the bucket and what it works on (the pile, the
-// drop area, the truck's bed) on screen and clear of the panel and of the driving buttons beside
-// it, at 16:9 and at a phone's shape, all along the built-in player's run of every level.
+// drop area, the truck's bed) on screen, clear of the panel and of the driving buttons beside
+// it and not behind the house, at 16:9 and at a phone's shape, all along the built-in player's run of every level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/script.h"
 #include "app/session.h"
 #include "game/core/GameManager.h"
 #include "game/excavator/TruckLoad.h"
@@ -46,6 +48,35 @@ bool onScreen(const eng::GameObject& cam, float fov, eng::Vec2 size, const eng::
   return at.x >= 0 && at.x <= size.x && at.y >= 0 && at.y <= size.y;
 }
 
+// Whether the segment from `a` to `b` passes through the box drawn for `part` (a unit cube
+// under its world transform).
+bool throughBox(const eng::GameObject& part, const eng::Vec3& a, const eng::Vec3& b) {
+  const glm::mat4 inv = glm::inverse(part.worldMatrix());
+  const eng::Vec3 p = inv * glm::vec4(a, 1), q = inv * glm::vec4(b, 1);
+  float t0 = 0, t1 = 1;
+  for (int k = 0; k < 3; ++k) {
+    const float d = q[k] - p[k];
+    if (std::abs(d) < 1e-6f) {
+      if (std::abs(p[k]) > 0.5f) return false;
+      continue;
+    }
+    float u = (-0.5f - p[k]) / d, v = (0.5f - p[k]) / d;
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u), t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+eng::GameObject* descendant(eng::GameObject& o, const std::string& name) {
+  for (size_t i = 0; i < o.childCount(); ++i) {
+    eng::GameObject* c = o.child(i);
+    if (c->name() == name) return c;
+    if (eng::GameObject* d = descendant(*c, name)) return d;
+  }
+  return nullptr;
+}
+
 TEST(WorkFraming, BucketAndTargetStayInViewBesideThePanel) {
   for (int n = 1; n <= 8; ++n) {
     SCOPED_TRACE("level " + std::to_string(n));
@@ -76,6 +107,13 @@ TEST(WorkFraming, BucketAndTargetStayInViewBesideThePanel) {
       eng::GameObject* panel = e.find("ArmPanel");
       ASSERT_TRUE(bucket && zone && panel);
       ++checked;
+      // The house never stands between the view and the bucket, however low the boom.
+      for (const char* part : {"Cab", "CabRoof", "EngineHood", "Counterweight", "Deck"}) {
+        eng::GameObject* crane = e.find("Crane");
+        eng::GameObject* box = crane ? descendant(*crane, part) : nullptr;
+        ASSERT_NE(box, nullptr) << part;
+        EXPECT_FALSE(throughBox(*box, camObj->position(), bucket->position())) << "the " << part << " hides the bucket, frame " << f;
+      }
       // The panel, and the driving buttons that stay beside it.
       std::vector<eng::GameObject*> over{panel};
       if (eng::GameObject* drive = e.find("DriveCanvas"))
@@ -99,6 +137,61 @@ TEST(WorkFraming, BucketAndTargetStayInViewBesideThePanel) {
     EXPECT_GT(checked, 0);
     ASSERT_FALSE(a.outcomes().empty());
     EXPECT_TRUE(a.outcomes()[0].won);
+  }
+}
+
+// A player lowers the boom all the way at the pile, or stands at the truck with the load up:
+// the arm view shows the bucket over the house, not behind it, and the target beside it.
+TEST(WorkFraming, TheBucketShowsOverTheHouseWithTheBoomDown) {
+  const struct {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"level 1, the boom down in the pile",
+       "0 level 1\n0.3 steer-to D0 Alert Use Excavator Controls to Pick Sand\n0.3 key down space\n0.8 key up space\n"
+       "1.0 key down e\n1.1 key up e\n1.3 key down k\n2.5 key up k\n3.5 slider SliderToolTop 25\n4 quit\n"},
+      {"level 3, the bucket at the truck",
+       "0 level 3\n0.3 steer-to D0 Alert Use Excavator Controls to Pick Sand\n0.3 key down space\n0.8 key up space\n"
+       "1.0 key down e\n1.1 key up e\n1.3 key down l\n1.9 key up l\n2.1 key down k\n2.1 wait-text Alert Go to Destination to drop Sand\n"
+       "2.2 key up k\n2.4 steer-to D1 Alert Use Excavator Controls to Drop Sand into Truck\n2.4 key down space\n2.9 key up space\n"
+       "3.1 key down e\n3.2 key up e\n3.4 key down k\n4.4 key up k\n5 quit\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    game::GameManager::resetForTests();
+    app::Options o;
+    o.headless = true;
+    o.dataDir = dir.path.string();
+    app::Session s(o);
+    s.engine().log.quiet = true;
+    ASSERT_TRUE(s.start());
+    eng::Engine& e = s.engine();
+    app::Script script;
+    std::string err;
+    ASSERT_TRUE(script.parse(c.script, "boom-down.script", err)) << err;
+    for (int f = 0; f < 60 * 120 && !script.finished(); ++f) {
+      ASSERT_TRUE(script.advance(e, err)) << err;
+      s.step(1.0 / 60);
+    }
+    ASSERT_TRUE(game::GameManager::Instance().isEnableExacavatorControls);
+    eng::GameObject* camObj = e.find("WorkCamera");
+    eng::GameObject* bucket = e.find("Bucket");
+    eng::GameObject* crane = e.find("Crane");
+    ASSERT_TRUE(camObj && bucket && crane);
+    // The bucket's middle and its top edge, where it meets the heap.
+    for (const eng::Vec3& p : {bucket->position(), bucket->position() + eng::Vec3(0, 0.55f, 0)})
+      for (const char* part : {"Cab", "CabRoof", "EngineHood", "Counterweight", "Deck", "BoomFoot"}) {
+        eng::GameObject* box = descendant(*crane, part);
+        ASSERT_NE(box, nullptr) << part;
+        EXPECT_FALSE(throughBox(*box, camObj->position(), p)) << "the " << part << " hides the bucket at height " << p.y;
+      }
+    auto* cam = camObj->getComponent<eng::Camera>();
+    for (eng::Vec2 size : {eng::Vec2(1280, 720), eng::Vec2(844, 390)}) {
+      eng::Vec2 at;
+      EXPECT_TRUE(onScreen(*camObj, cam->fieldOfView, size, bucket->position(), at)) << at.x << ", " << at.y;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "game/core/GameManager.h"
 #include "game/excavator/sceneLookups.h"
 #include "game/level/LevelManager.h"
+#include "platform/keymap.h"
 
 namespace game {
 
@@ -201,8 +202,12 @@ void WorkGuide::update() {
   }
   bool reversing = false;
   if (blocked(reversing)) {
-    show(reversing ? "Blocked: drive forward<key> (W)</key> and turn" : "Blocked: back up<key> (S)</key> and turn");
-    return;
+    // The player's own key, in brackets a key hint can hide.
+    std::string key = eng::withPlayerKeys(reversing ? "<key>W</key>" : "<key>S</key>");
+    key = key.substr(5, key.size() - 11);
+    std::snprintf(text_, sizeof text_, reversing ? "Blocked: drive forward<key> (%s)</key> and turn" : "Blocked: back up<key> (%s)</key> and turn",
+                  key.c_str());
+    return show(text_);
   }
   if (!crane || !zone) {
     refusedUntil_ = -1;
