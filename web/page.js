@@ -149,9 +149,9 @@
   // Key hints ("W / Up" on GO) only once a keyboard has been used.
   var keyboardSeen = false;
   window.addEventListener('keydown', function () {
-    if (keyboardSeen || !started()) return;
-    keyboardSeen = true;
-    Module._exc_web_key_hints(1);
+    if (keyboardSeen) return;
+    keyboardSeen = true;  // a key while loading counts too: started() hands it over
+    if (started()) Module._exc_web_key_hints(1);
   }, true);
   // Pinch zoom on iOS comes as gesture events.
   document.addEventListener('gesturestart', function (e) { e.preventDefault(); });

@@ -600,6 +600,17 @@ test('key hints stay hidden under touch and show once a key is pressed', async (
   assert.strictEqual(await label(), 'GO\nW / \u2191');
   assert.deepStrictEqual(problems, []);
   await context.close();
+
+  // A key pressed while the game still loads counts as well.
+  const early = await browser.newContext(phone);
+  await early.addInitScript(() => {
+    document.addEventListener('DOMContentLoaded', () => window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Shift'})));
+  });
+  const loaded = await level1(early);
+  await centre(loaded.page, 'Throttle');
+  assert.strictEqual(await loaded.page.evaluate(() => window.excavator.text('Throttle/Label')), 'GO\nW / \u2191');
+  assert.deepStrictEqual(loaded.problems, []);
+  await early.close();
 });
 
 test('a long press opens no context menu anywhere on the page', async () => {
