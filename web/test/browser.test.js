@@ -3,7 +3,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const {serve, launch, open, waitScene, waitLine, lineCount, distinctColours} = require('./site.js');
+const {serve, launch, open, waitScene, waitLine, lineCount, distinctColours, pixels} = require('./site.js');
 
 let server, replaced, stats, url, browser;
 test.before(async () => {
@@ -424,6 +424,87 @@ test('the host sends compressed copies, long-lived caching for hashed names and 
   }
 });
 
+test('the loading bar counts the bytes received and is full only once all have come', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    // Every value the bar is given, in order (a local host may deliver it all before the page has loaded).
+    window.__bar = [];
+    const set = Element.prototype.setAttribute;
+    Element.prototype.setAttribute = function (name, value) {
+      if (this.id === 'bar' && name === 'aria-valuenow') window.__bar.push(Number(value));
+      return set.call(this, name, value);
+    };
+  });
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  const values = [0].concat(await page.evaluate(() => window.__bar));
+  // The bar's whole is the files' decoded size: the count is of decoded bytes.
+  const build = JSON.parse(await page.evaluate(() => document.getElementById('build').textContent));
+  const size = (f) => require('node:fs').statSync(require('node:path').join(process.env.EXC_SITE, f)).size;
+  assert.deepStrictEqual([build.wasmSize, build.dataSize], [size(build.wasm), size(build.data)]);
+  assert.strictEqual(values[0], 0, `${values}`);
+  assert.ok(values.every((v, i) => i === 0 || v >= values[i - 1]), `the bar went back: ${values}`);
+  assert.ok(new Set(values.filter((v) => v > 0 && v < 100)).size >= 3, `too few steps: ${values}`);
+  // Full exactly once, at the end: a total that undercounts the build would sit at 100 early.
+  assert.deepStrictEqual(values.filter((v) => v === 100).length, 1, `${values}`);
+  assert.strictEqual(values[values.length - 1], 100, `${values}`);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('the preload hints start the wasm and data requests, and the page takes those very responses', async () => {
+  const context = await browser.newContext(phone);
+  const warnings = [];
+  context.on('console', (m) => { if (/preload/i.test(m.text())) warnings.push(m.text()); });
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  const entries = await page.evaluate(() => performance.getEntriesByType('resource')
+    .map((e) => ({name: new URL(e.name).pathname, initiator: e.initiatorType})));
+  for (const ext of ['wasm', 'data']) {
+    const mine = entries.filter((e) => e.name.endsWith('.' + ext));
+    assert.deepStrictEqual(mine.map((e) => e.initiator), ['link'], `${ext}: ${JSON.stringify(entries)}`);
+  }
+  assert.deepStrictEqual(warnings, []);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('the page allows zoom and has a description; the canvas keeps every touch; the manifest has an id, screenshots and a maskable icon of its own', async () => {
+  const fs = require('node:fs'), path = require('node:path');
+  const context = await browser.newContext(phone);
+  const {page, problems} = await open(context, url);
+  await waitScene(page, 0);
+  const head = await page.evaluate(() => ({
+    viewport: document.querySelector('meta[name=viewport]').content,
+    description: (document.querySelector('meta[name=description]') || {content: ''}).content,
+    touchAction: getComputedStyle(document.getElementById('canvas')).touchAction,
+  }));
+  assert.doesNotMatch(head.viewport, /user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?(\s|,|$)/, head.viewport);
+  assert.ok(head.description.trim().length > 0, 'no meta description');
+  assert.strictEqual(head.touchAction, 'none');
+
+  const cdp = await context.newCDPSession(page);
+  const {errors, data} = await cdp.send('Page.getAppManifest');
+  assert.deepStrictEqual(errors, []);
+  const manifest = JSON.parse(data);
+  assert.ok(manifest.id, 'the manifest has no id');
+  // A picture's size as its PNG header says.
+  const size = (src) => {
+    const png = fs.readFileSync(path.join(process.env.EXC_SITE, src));
+    return `${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`;
+  };
+  const purposes = (i) => (i.purpose || 'any').split(/\s+/);
+  const maskable = manifest.icons.filter((i) => purposes(i).includes('maskable'));
+  const plain = manifest.icons.filter((i) => purposes(i).includes('any'));
+  assert.ok(maskable.length > 0, 'no maskable icon');
+  for (const i of maskable) assert.ok(!plain.some((p) => p.src === i.src), `${i.src} is the plain icon masked`);
+  assert.ok(plain.some((i) => i.sizes === '512x512') && plain.some((i) => i.sizes === '192x192'), 'no 192 and 512 px icons');
+  assert.ok((manifest.screenshots || []).length > 0, 'no screenshots');
+  for (const i of manifest.icons.concat(manifest.screenshots)) assert.strictEqual(size(i.src), i.sizes, i.src);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
 // ---- the phone's habits ----
 
 test('the back key in a level opens the pause menu and the game stays on the page', async () => {
@@ -541,6 +622,37 @@ test('on a phone the open arm panel leaves the driving buttons in use: REV drive
   assert.notStrictEqual(await page.evaluate(() => window.excavator.rect('SliderToolMiddle')), null, 'the panel stays open');
   assert.deepStrictEqual(problems, []);
   await context.close();
+});
+
+// The world drawn smaller when frames run late: the HUD keeps its place and its crisp edges.
+test('a smaller world leaves every widget where it was and the HUD as sharp', async () => {
+  const look = async (scale) => {
+    const context = await browser.newContext({viewport: {width: 844, height: 390}, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+    const {page, problems} = await open(context, url + `?level=1&trace&scale=${scale}`);
+    await waitScene(page, 2);
+    await waitLine(page, /text Alert /);
+    await page.waitForFunction((s) => Math.abs(window.excavator.sceneScale() - s) < 0.01, scale, {polling: 50});
+    const widgets = await page.evaluate(() => window.excavator.widgets());
+    const go = widgets.find((w) => w.name === 'Throttle');
+    assert.ok(go, 'no GO button');
+    const clip = {x: go.x0, y: go.y0, width: go.x1 - go.x0, height: go.y1 - go.y0};
+    const shot = pixels(await page.screenshot({clip}));
+    assert.deepStrictEqual(problems, []);
+    await context.close();
+    return {widgets, shot};
+  };
+  const full = await look(1), small = await look(0.4);
+  const place = (ws) => ws.map((w) => `${w.name} ${[w.x0, w.y0, w.x1, w.y1].map((v) => v.toFixed(1)).join(' ')}`).sort();
+  assert.deepStrictEqual(place(small.widgets), place(full.widgets));
+  // The GO button's pixels, label and rim, alike at both scales: drawn at the canvas's size.
+  const a = full.shot, b = small.shot;
+  assert.deepStrictEqual([b.width, b.height], [a.width, a.height]);
+  let differing = 0;
+  for (let i = 0; i < a.width * a.height; ++i) {
+    const p = i * a.channels, q = i * b.channels;
+    if (Math.abs(a.data[p] - b.data[q]) + Math.abs(a.data[p + 1] - b.data[q + 1]) + Math.abs(a.data[p + 2] - b.data[q + 2]) > 60) ++differing;
+  }
+  assert.ok(differing < 0.005 * a.width * a.height, `${differing} of ${a.width * a.height} pixels of GO differ`);
 });
 
 test('a WebGL context lost and given back mid-level pauses, then plays on with the same progress', async () => {

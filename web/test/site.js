@@ -61,9 +61,8 @@ async function lineCount(page) {
 
 module.exports = {serve, launch, open, waitScene, waitLine, lineCount};
 
-// Colours of a PNG screenshot (8-bit RGB or RGBA, as Chromium writes them): how many
-// distinct ones, coarsely binned, so a blank or one-colour canvas shows as 1 or 2.
-function distinctColours(png) {
+// The pixels of a PNG screenshot (8-bit RGB or RGBA, as Chromium writes them).
+function pixels(png) {
   const zlib = require('node:zlib');
   let pos = 8, width = 0, height = 0, channels = 4;
   const idat = [];
@@ -81,8 +80,8 @@ function distinctColours(png) {
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const stride = width * channels;
+  const data = Buffer.alloc(stride * height);
   const prev = Buffer.alloc(stride), cur = Buffer.alloc(stride);
-  const seen = new Set();
   for (let y = 0; y < height; ++y) {
     const f = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
@@ -98,13 +97,24 @@ function distinctColours(png) {
       }
       cur[i] = (line[i] + p) & 255;
     }
-    for (let x = 0; x < width; x += 4) {
-      const i = x * channels;
-      seen.add(((cur[i] >> 4) << 8) | ((cur[i + 1] >> 4) << 4) | (cur[i + 2] >> 4));
-    }
+    cur.copy(data, y * stride);
     cur.copy(prev);
+  }
+  return {width, height, channels, data};
+}
+
+// Colours of a PNG screenshot, coarsely binned, so a blank or one-colour canvas shows as 1 or 2.
+function distinctColours(png) {
+  const {width, height, channels, data} = pixels(png);
+  const seen = new Set();
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; x += 4) {
+      const i = (y * width + x) * channels;
+      seen.add(((data[i] >> 4) << 8) | ((data[i + 1] >> 4) << 4) | (data[i + 2] >> 4));
+    }
   }
   return seen.size;
 }
 
 module.exports.distinctColours = distinctColours;
+module.exports.pixels = pixels;
