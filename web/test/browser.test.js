@@ -199,8 +199,13 @@ test('the sound setting and unlocked levels survive a reload', async () => {
   };
   // The sound panel shows the button for the current state; choosing it switches.
   await click('SoundButton');
+  const syncs = await page.evaluate(() => window.excavator.syncs);
   await click('SoundOnButton');
   const sound = Number((await waitLine(page, /setting SoundOn \d/)).split(' ').pop());
+  // The frame's end writes the change; leaving before its save is made would lose it.
+  const frames = await page.evaluate(() => window.excavator.frames);
+  await page.waitForFunction(([n, f]) => window.excavator.frames > f + 1 && !window.excavator.saving() &&
+    window.excavator.syncs > n, [syncs, frames], {polling: 50});
   await click('SoundDoneButton');
 
   // The built-in player wins level 1, which unlocks level 2.
