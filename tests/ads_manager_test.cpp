@@ -134,6 +134,23 @@ TEST_F(AdsFixture, LocationSwitchedOffEndsSilently) {
   EXPECT_FALSE(engine->settings.has("TC_Consent"));
 }
 
+// Switched off while the position is asked for (in the browser, the player refusing the
+// question): as when it was off from the start, nothing is looked up or recorded.
+TEST_F(AdsFixture, LocationSwitchedOffWhileAskedEndsSilently) {
+  online(true);
+  services.locationEnabled = true;
+  services.location = dev::LocationStatus::Initializing;
+  make();
+  frames(2 * 60);
+  services.locationEnabled = false;
+  services.location = dev::LocationStatus::Stopped;
+  frames(2 * 60);
+  EXPECT_TRUE(logged(debug, "Location switched off"));
+  EXPECT_TRUE(services.nativeCalls.empty());
+  EXPECT_TRUE(services.events.empty());
+  EXPECT_FALSE(engine->settings.has("TC_Consent"));
+}
+
 TEST_F(AdsFixture, LocationStillInitializingTimesOutAfterTwentyGameSeconds) {
   online(true);
   services.locationEnabled = true;

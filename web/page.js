@@ -450,7 +450,16 @@
     save();
   }
   document.addEventListener('visibilitychange', function () { if (document.hidden) hidden(); });
-  window.addEventListener('pagehide', hidden);
+  // Leaving the page (the tab closed, another page opened in it): the quit is recorded as
+  // the QUIT button records it and saved at once, through the same turn-taking and merge
+  // as every save. A save already under way (the page was hidden a moment before) may not
+  // end in time for the one queued behind it.
+  window.addEventListener('pagehide', function () {
+    if (!started()) return;
+    Module._exc_web_hidden();
+    Module._exc_web_leaving();
+    save();
+  });
 
   // ---- the program ----
   var args = ['--data-dir', '/save'];

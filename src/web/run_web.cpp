@@ -249,6 +249,12 @@ EMSCRIPTEN_KEEPALIVE int exc_web_context_restored() {
   return 1;
 }
 
+// The page is going away: what the QUIT button's way out does (the quit callbacks, a
+// flush), once. A page brought back from the browser's cache plays on.
+EMSCRIPTEN_KEEPALIVE void exc_web_leaving() {
+  if (eng::Engine* e = engine()) e->shutdown();
+}
+
 EMSCRIPTEN_KEEPALIVE int exc_web_scene() {
   eng::Engine* e = engine();
   return e ? e->activeSceneIndex() : -1;

@@ -2,9 +2,19 @@
 // (index.html) provides Module.page with its own hooks.
 mergeInto(LibraryManager.library, {
   exc_web_open_url: function (url) {
-    // A new tab, never this one: the game keeps running behind it.
-    var w = window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
-    return w === null ? 0 : 1;
+    // A new tab, never this one: the game keeps running behind it. With 'noopener' the
+    // call answers null whether or not a tab opened, so the tab opens blank, loses its
+    // opener, and only then loads the link: the page it shows cannot reach this one.
+    var w = window.open('', '_blank');
+    if (!w) return 0;
+    try {
+      w.opener = null;
+      w.location.href = UTF8ToString(url);
+    } catch (e) {
+      w.close();
+      return 0;
+    }
+    return 1;
   },
   exc_web_vibrate: function (ms) {
     // Browsers without a motor (or that refuse before the first tap) say no quietly.
@@ -21,11 +31,12 @@ mergeInto(LibraryManager.library, {
   },
   exc_web_geolocation_start: function () {
     var answer = Module['_exc_web_location_answer'];
+    // 1 a position, 2 refused by the player (location switched off for this site), 0 none to be had.
     navigator.geolocation.getCurrentPosition(function (p) {
       var c = p.coords;
       answer(1, c.latitude, c.longitude, c.altitude || 0, c.accuracy || 0, p.timestamp / 1000);
-    }, function () {
-      answer(0, 0, 0, 0, 0, 0);
+    }, function (err) {
+      answer(err && err.code === 1 ? 2 : 0, 0, 0, 0, 0, 0);
     }, {maximumAge: 600000, timeout: 20000});
   },
   exc_web_download: function (path, name) {

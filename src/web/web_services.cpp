@@ -58,7 +58,9 @@ bool WebServices::openUrl(std::string_view url) {
     report("refused to open a link: only http, https and market links are opened");
     return false;
   }
-  return exc_web_open_url(std::string(url).c_str()) != 0;
+  if (exc_web_open_url(std::string(url).c_str()) != 0) return true;
+  report("the browser opened no tab for the link; allow pop-ups for this site to follow it");
+  return false;
 }
 
 dev::Reachability WebServices::reachability() {
@@ -120,7 +122,8 @@ std::optional<dev::TimeZonePlace> WebServices::timeZonePlace() const {
 
 // Without the player's word the browser is never asked for the position: the time
 // zone it tells anyone stands in, as a coarse reading at the zone's reference place.
-bool WebServices::locationEnabledByUser() { return usePosition() || timeZonePlace().has_value(); }
+// A refusal of the browser's question is the player switching location off.
+bool WebServices::locationEnabledByUser() { return !refused_ && (usePosition() || timeZonePlace().has_value()); }
 
 void WebServices::locationStart(float, float) {
   if (locationStatus_ == dev::LocationStatus::Running || locationStatus_ == dev::LocationStatus::Initializing) return;
@@ -146,10 +149,17 @@ void WebServices::locationStart(float, float) {
 
 void WebServices::locationStop() { locationStatus_ = dev::LocationStatus::Stopped; }
 
-void WebServices::locationAnswer(bool ok, const dev::LocationReading& r) {
+void WebServices::locationAnswer(LocationAnswer answer, const dev::LocationReading& r) {
   if (locationStatus_ != dev::LocationStatus::Initializing) return;  // stopped meanwhile
-  if (!ok) {
-    locationStatus_ = dev::LocationStatus::Failed;  // refused or unavailable: the no-location path
+  if (answer == LocationAnswer::Refused) {
+    // The player said no: location is switched off for the game, as a device setting
+    // would have it, and nothing is asked or recorded again this session.
+    refused_ = true;
+    locationStatus_ = dev::LocationStatus::Stopped;
+    return;
+  }
+  if (answer == LocationAnswer::Unavailable) {
+    locationStatus_ = dev::LocationStatus::Failed;  // no position to be had: the no-location path
     return;
   }
   reading_ = r;
@@ -194,12 +204,15 @@ void WebServices::tick(double) {
 
 }  // namespace web
 
-extern "C" EMSCRIPTEN_KEEPALIVE void exc_web_location_answer(int ok, double lat, double lon, double alt, double accuracy, double timestamp) {
+extern "C" EMSCRIPTEN_KEEPALIVE void exc_web_location_answer(int answer, double lat, double lon, double alt, double accuracy, double timestamp) {
   if (auto* s = web::current()) {
     dev::LocationReading r;
     r.latitude = static_cast<float>(lat), r.longitude = static_cast<float>(lon), r.altitude = static_cast<float>(alt);
     r.horizontalAccuracy = static_cast<float>(accuracy);
     r.timestamp = timestamp;
-    s->locationAnswer(ok != 0, r);
+    s->locationAnswer(answer == 1   ? web::WebServices::LocationAnswer::Position
+                      : answer == 2 ? web::WebServices::LocationAnswer::Refused
+                                    : web::WebServices::LocationAnswer::Unavailable,
+                      r);
   }
 }

@@ -36,7 +36,8 @@ class WebServices : public dev::Services {
   void tick(double unscaledTime) override;
 
   // The geolocation answer (from the page).
-  void locationAnswer(bool ok, const dev::LocationReading& r);
+  enum class LocationAnswer { Position, Refused, Unavailable };
+  void locationAnswer(LocationAnswer answer, const dev::LocationReading& r);
 
   std::function<void(dev::SystemInfo&)> fillGraphics;
   std::function<void(const std::string& path, int factor)> capture;
@@ -56,6 +57,7 @@ class WebServices : public dev::Services {
   std::string dataDir_;
   int sleepTimeout_ = 30;
   dev::LocationStatus locationStatus_ = dev::LocationStatus::Stopped;
+  bool refused_ = false;  // the player refused the position once this session
   dev::LocationReading reading_;
   std::string zoneCountry_;  // set while the reading comes from the time zone
   std::vector<dev::NativeMessage> pending_;

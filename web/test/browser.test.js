@@ -277,7 +277,9 @@ test('links open in a new tab, and a screenshot comes as a download', async () =
   await waitScene(page, 0);
   const privacy = await centre(page, 'PrivacyButton');
   const [tab] = await Promise.all([context.waitForEvent('page'), page.mouse.click(privacy.x, privacy.y)]);
-  assert.match(tab.url(), /^https:\/\/www\.example\.com\/privacy/);
+  await tab.waitForURL(/^https:\/\/www\.example\.com\/privacy/);
+  // The linked page has no way back to the game; the game was told a tab opened (no report).
+  assert.strictEqual(await tab.evaluate(() => window.opener), null);
   await tab.close();
   await page.bringToFront();
   const [download] = await Promise.all([page.waitForEvent('download', {timeout: 30000}), page.keyboard.press('f')]);
@@ -864,6 +866,34 @@ test('a full storage is told once, keeps what it held, and the save is made once
   await context.close();
 });
 
+// The analytics the game keeps in the page's storage, as text ('' before the first line).
+function analyticsText() {
+  const f = '/save/analytics.jsonl';
+  return FS.analyzePath(f).exists ? FS.readFile(f, {encoding: 'utf8'}) : '';
+}
+
+test('a refused position is location switched off: nothing is recorded', async () => {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  // The player answers the browser's question with no.
+  await context.addInitScript(() => {
+    navigator.geolocation.getCurrentPosition = (ok, fail) => setTimeout(() => fail({code: 1, PERMISSION_DENIED: 1}), 0);
+  });
+  const first = await open(context, url);
+  await waitScene(first.page, 0);
+  // The position turned on in the settings, so the browser is asked.
+  await first.page.evaluate(() => new Promise((resolve) => {
+    FS.writeFile('/save/settings.json', '{"UsePosition": 1}');
+    FS.syncfs(false, resolve);
+  }));
+  const {page, problems} = await open(context, url + '?trace');
+  await first.page.close();
+  const ended = await waitLine(page, /log (Location switched off|Unable to determine device location)/);
+  assert.match(ended, /Location switched off/);
+  assert.doesNotMatch(await page.evaluate(analyticsText), /Country/);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
 test('the database deleted while playing: the next save writes back all the tab holds', async () => {
   const context = await browser.newContext({viewport: {width: 640, height: 360}});
   const {page, problems} = await open(context, url + '?trace');
@@ -967,5 +997,22 @@ test('a key of the player\'s own drives after a reload, and the GO button names 
   }, from, {polling: 50, timeout: 40000});
   await page.keyboard.up('t');
   assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('leaving the page records the quit, as QUIT does, and saves it', async () => {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  const {page, problems} = await open(context, url + '?trace');
+  await waitScene(page, 0);
+  const syncs = await page.evaluate(() => window.excavator.syncs);
+  await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
+  assert.match(await page.evaluate(analyticsText), /User left the game/);
+  await until(page, (n) => window.excavator.syncs > n, syncs);
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+  // Saved: the next visit reads the line back from the page's storage.
+  const next = await open(context, url);
+  await waitScene(next.page, 0);
+  assert.match(await next.page.evaluate(analyticsText), /User left the game/);
   await context.close();
 });

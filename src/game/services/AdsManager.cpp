@@ -171,6 +171,13 @@ eng::Task AdsManager::GetLongLang(std::string GameObjectName) {
     --maxWait;
   }
   locating_ = false;  // from here on the query ends as it always has
+  if (!s.locationEnabledByUser()) {
+    // Switched off while it was asked (in the browser: the player refused): as when it was
+    // off from the start, nothing is recorded.
+    engine().log.debug("Location switched off");
+    s.locationStop();
+    co_return;
+  }
   if (maxWait < 1) {
     engine().log.debug("Timed out");
     CallTermsAndCondition("");
