@@ -44,6 +44,38 @@ TEST_F(Zones, OtherObjectsNeitherPromptNorStopButStillCountAsInRange) {
   EXPECT_TRUE(gm().isnotInRange);
 }
 
+// Both vehicles carry the tag "Player"; only the driven one is the player. A part of a
+// vehicle (the probe on the excavator's swing centre) counts as its vehicle.
+TEST_F(Zones, OnlyTheDrivenVehicleOrAPartOfItPrompts) {
+  auto& truck = tagged("Truck", "Player");
+  truck.addComponent<eng::VehicleController>();
+  auto& truckPart = e.createObject("TruckBody", &truck);
+  auto& cranePart = e.createObject("Probe", &vehicle->gameObject());
+  struct Case {
+    const char* name;
+    eng::GameObject* other;
+    bool craneDriven;  // else the excavator is put away and the truck is driven
+    bool prompts;
+  };
+  const Case cases[] = {
+      {"the parked truck", &truck, true, false},
+      {"a part of the parked truck", &truckPart, true, false},
+      {"a part of the driven excavator", &cranePart, true, true},
+      {"the truck once it is driven", &truck, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    director->got.clear();
+    armButton->interactable = false;
+    vehicle->gameObject().setActive(c.craneDriven);
+    e.sendTrigger(*zone, *c.other, Phase::Enter);
+    EXPECT_EQ(director->count("alertForPickingSand"), c.prompts ? 1 : 0);
+    EXPECT_EQ(armButton->interactable, c.prompts);
+    e.sendTrigger(*zone, *c.other, Phase::Exit);
+    EXPECT_EQ(director->count("callCurrentNotification"), c.prompts ? 1 : 0);
+  }
+}
+
 TEST_F(Zones, LeavingWithThePanelOpenKeepsTheButtonUsable) {
   for (bool panelOpen : {false, true}) {
     SCOPED_TRACE(panelOpen ? "panel open" : "panel closed");
