@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "level_world.h"
 #include "platform/contract.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -57,14 +58,13 @@ TEST(SceneContract, ASoundNameNoClipAnswersIsNamedByTheCheck) {
             found = true;
           }
     ASSERT_TRUE(found);
-    const std::string dir = ::testing::TempDir() + "sound-check";
-    std::filesystem::create_directories(dir);
+    const testutil::TempFolder folder("sound-check");
+    const std::string dir = folder.str();
     const std::string copy = dir + "/gameplay.json";
     std::ofstream(copy) << scene.dump(2);
     auto errors = eng::checkScene(*w.e, copy, 2);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].message.find(std::string("sound named \"") + c.value + "\""), std::string::npos) << errors[0].text();
-    std::filesystem::remove_all(dir);
   }
 }
 
@@ -80,8 +80,8 @@ TEST(SceneContract, ARenamedAlertIsNamedByTheCheck) {
       found = true;
     }
   ASSERT_TRUE(found);
-  const std::string dir = ::testing::TempDir() + "contract-check";
-  std::filesystem::create_directories(dir);
+  const testutil::TempFolder folder("contract-check");
+  const std::string dir = folder.str();
   const std::string copy = dir + "/gameplay.json";
   std::ofstream(copy) << scene.dump(2);
 
@@ -98,7 +98,6 @@ TEST(SceneContract, ARenamedAlertIsNamedByTheCheck) {
     const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("missing object \"Alert\""), std::string::npos) << text;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Each level of the shipped scene, driven by the commands the triggers send.
@@ -127,12 +126,15 @@ TEST(SceneContract, EveryShippedLevelPlaysThroughByCommands) {
       report(false);
       report(true);
       EXPECT_FALSE(w.active("Crane"));
-      EXPECT_EQ(w.at("MiniMap")->getComponent<eng::MiniMap>()->followTarget(), w.e->findWithTag("Player"));
-      EXPECT_TRUE(w.at(lvl)->findChild("Truck") && w.at(lvl)->findChild("Truck")->activeInHierarchy());
+      eng::GameObject* truck = w.at(lvl)->findChild("Truck");
+      ASSERT_TRUE(truck && truck->activeInHierarchy());
+      auto* map = w.at("MiniMap")->getComponent<eng::MiniMap>();
+      EXPECT_EQ(map->followTarget(), truck) << "the minimap follows the truck once it is driven";
       if (level == 5 || level == 8) {
         w.gm().SecondPart = true;
         w.send("resetAllValues");
         EXPECT_TRUE(w.active("Crane"));
+        EXPECT_EQ(map->followTarget(), w.at("Crane")) << "and the excavator once it is back";
         report(false);
         report(true);
       } else {

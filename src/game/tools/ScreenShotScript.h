@@ -1,6 +1,6 @@
 #pragma once
 // Developer camera aid: numbered screenshots (F), timed capture runs that freeze
-// game time around each shot (I starts, O stops), a pause key (P) and, when
+// game time around each shot (F2 starts, F3 stops), a pause key (P) and, when
 // allowed, a free-flying camera (w/s/a/d, mouse look, wheel zoom).
 #include <string>
 
