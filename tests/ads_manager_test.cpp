@@ -543,8 +543,8 @@ TEST(ConsentRun, ConfiguredPositionOfflineStoresConsentOutsideTheRegion) {
     app::Options o;
     o.headless = true;
     o.location = c.where;
-    o.dataDir = ::testing::TempDir() + "consent_run_" + c.country;
-    std::filesystem::remove_all(o.dataDir);
+    const testutil::TempFolder data("consent-run");
+    o.dataDir = data.str();
     {
       app::Session s(o);
       s.engine().log.quiet = true;

@@ -52,7 +52,7 @@ TEST(BucketFeedback, AMissSaysWhyAndLosesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testgame::ShippedGame g("excavator-bucket-feedback");
+    testgame::ShippedGame g;
     app::Session& s = g.session;
     ASSERT_TRUE(s.start());
     app::Script script;
@@ -74,7 +74,7 @@ namespace {
 
 // The bucket slider's marks sit where the bucket rules start scooping (below 20) and tipping (above 60).
 TEST(BucketFeedback, BucketSliderMarksSitAtTheThresholds) {
-  testgame::ShippedGame g("excavator-bucket-feedback", 1);
+  testgame::ShippedGame g(1);
   app::Session& s = g.session;
   ASSERT_TRUE(s.start());
   s.engine().loadScene(2);

@@ -10,6 +10,7 @@
 #include "device/country.h"
 #include "device/desktop_services.h"
 #include "device/png.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +24,13 @@ const char* kRoutes =
     "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
 
 struct DesktopFixture : ::testing::Test {
+  testutil::TempFolder root{"desktop"};  // goes last: the services may still write into it
   std::string dir;
   std::unique_ptr<dev::DesktopServices> s;
   std::vector<std::string> lines;
   void SetUp() override { make(std::nullopt); }
   void make(std::optional<std::pair<double, double>> where) {
-    dir = ::testing::TempDir() + "desktop_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = (root / "data").string();
     fs::remove_all(dir);
     s = std::make_unique<dev::DesktopServices>(dev::DesktopServices::Config{dir, where});
     s->logLine = [this](std::string_view l) { lines.emplace_back(l); };
@@ -151,7 +153,8 @@ TEST_F(DesktopFixture, CaptureGoesIntoTheScreenshotsFolder) {
 }
 
 TEST(Png, WritesAWholeFile) {
-  const std::string p = ::testing::TempDir() + "png_writer.png";
+  const testutil::TempFolder folder("png");
+  const std::string p = (folder / "png_writer.png").string();
   const uint8_t px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
   ASSERT_TRUE(dev::writePng(p, 2, 2, px));
   std::ifstream in(p, std::ios::binary);
@@ -159,7 +162,7 @@ TEST(Png, WritesAWholeFile) {
   in.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
   EXPECT_FALSE(fs::exists(p + ".tmp"));
-  EXPECT_FALSE(dev::writePng(::testing::TempDir() + "no/such/dir/x.png", 2, 2, px));
+  EXPECT_FALSE(dev::writePng((folder / "no/such/dir/x.png").string(), 2, 2, px));
   EXPECT_FALSE(dev::writePng(p, 0, 2, px));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/keymap.h"
 #include "platform/ui.h"
+#include "temp_folder.h"
 
 using game::EasyFramerateCounter;
 using game::RotationAxes;
@@ -177,8 +178,8 @@ struct ShotFixture : ToolFixture {
 };
 
 TEST_F(ShotFixture, NumbersKeepRisingAcrossRestarts) {
-  const std::string dir = ::testing::TempDir() + "shots_numbering";
-  std::filesystem::remove_all(dir);
+  const testutil::TempFolder data("shots");
+  const std::string dir = data.str();
   for (int run = 0; run < 2; ++run) {
     engine.reset();
     engine = std::make_unique<eng::Engine>(services);
@@ -195,6 +196,7 @@ TEST_F(ShotFixture, NumbersKeepRisingAcrossRestarts) {
   EXPECT_EQ(services.captures[0].factor, 4);
   EXPECT_EQ(services.captures[1].file, "Image 2.png");
   EXPECT_EQ(engine->settings.get("ImageName"), 2);
+  engine.reset();  // it saves into the folder on the way out
 }
 
 TEST_F(ShotFixture, OneReleaseOfFTakesOneShotHoweverManyPhysicsSteps) {
@@ -341,7 +343,8 @@ TEST(DevToolsOption, PersistentOverlayAndCameraToolInEveryScene) {
   app::Options o;
   o.headless = true;
   o.devTools = true;
-  o.dataDir = ::testing::TempDir() + "devtools_run";
+  const testutil::TempFolder data("devtools");
+  o.dataDir = data.str();
   app::Session s(o);
   s.engine().log.quiet = true;
   ASSERT_TRUE(s.start());

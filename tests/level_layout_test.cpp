@@ -20,8 +20,7 @@ namespace {
 
 app::Options headless() {
   app::Options o;
-  o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-level-layout").string();
+  o.headless = true;  // settings in a fresh folder of the run's own
   return o;
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/level/LevelResult.h"
 #include "level_world.h"
+#include "temp_folder.h"
 
 using leveltest::World;
 
@@ -23,13 +24,6 @@ TEST(Stars, ComeFromTheTimeAgainstPar) {
   EXPECT_EQ(game::clockText(60.05), "1:01");
   EXPECT_NE(game::winReport(95, 60, 1, 0).find("within 1:30 for two"), std::string::npos);
   EXPECT_NE(game::winReport(70, 60, 2, 3).find("Your best: 3 stars"), std::string::npos);
-}
-
-std::filesystem::path freshDir(const char* name) {
-  const auto dir = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
 }
 
 std::string fileText(const std::filesystem::path& p) {
@@ -51,7 +45,8 @@ int winLevelOne(World& w, double seconds) {
 }
 
 TEST(Stars, BestRatingIsStoredAndNeverLowered) {
-  const auto dir = freshDir("excavator-stars");
+  const testutil::TempFolder data("stars");
+  const auto& dir = data.path();
   {
     World w(dir.string());
     EXPECT_EQ(game::Preferences::Instance().BestStars(1), 0);
@@ -74,7 +69,8 @@ TEST(Stars, BestRatingIsStoredAndNeverLowered) {
 }
 
 TEST(Stars, OlderProgressFilesStillRead) {
-  const auto dir = freshDir("excavator-stars-old");
+  const testutil::TempFolder data("stars-old");
+  const auto& dir = data.path();
   std::ofstream(dir / "settings.json") << R"({"level": 3, "coins": 5, "SoundOn": 1})";
   World w(dir.string());
   EXPECT_EQ(game::Preferences::Instance().Level(), 3);

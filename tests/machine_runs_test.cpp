@@ -48,7 +48,7 @@ class MachineRuns : public ::testing::TestWithParam<int> {};
 
 TEST_P(MachineRuns, WhatThePlayerSeesAlongTheRun) {
   const int level = GetParam();
-  testgame::ShippedGame g("excavator-machine-runs");
+  testgame::ShippedGame g;
   app::Session& s = g.session;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
@@ -134,7 +134,7 @@ namespace {
 // the view from above (the arm view steps aside for them), and the arm view takes the driving
 // view's turn, as the driving view would put the arm under the panel.
 TEST(ArmView, OpensWithThePanelAndGivesWayToTheCameraButton) {
-  testgame::ShippedGame g("excavator-machine-runs");
+  testgame::ShippedGame g;
   ASSERT_TRUE(g.startAtFirstTarget(1));
   eng::Engine& e = g.engine();
   auto frames = [&](int n) { g.frames(n); };
@@ -177,7 +177,7 @@ namespace {
 // Lowered onto the sand pile, the bucket picks where its shell meets the heap's surface:
 // it neither sinks into the heap nor scoops from the air above it.
 TEST(Piles, TheBucketMeetsTheHeapAtItsSurface) {
-  testgame::ShippedGame g("excavator-machine-runs");
+  testgame::ShippedGame g;
   ASSERT_TRUE(g.startAtFirstTarget(1));
   eng::Engine& e = g.engine();
   auto frames = [&](int n) { g.frames(n); };
@@ -210,7 +210,7 @@ namespace {
 // The menu's backdrop shows the levels' excavator and truck, standing still: nothing of
 // theirs drives, falls, films or answers to the player's tag.
 TEST(MenuBackdrop, ShowsTheLevelsModelsWithoutTheirBehaviour) {
-  testgame::ShippedGame g("excavator-menu-backdrop");
+  testgame::ShippedGame g;
   ASSERT_TRUE(g.session.start());
   g.frames(3);
   eng::Engine& e = g.engine();

@@ -21,8 +21,7 @@ app::Options headless(const std::string& script) {
   app::Options o;
   o.headless = true;
   o.script = script.empty() ? "" : std::string(EXC_TEST_DATA) + "/" + script;
-  o.dataDir = (std::filesystem::temp_directory_path() / "excavator-scripted-runs").string();
-  return o;
+  return o;  // headless: settings in a fresh folder of the run's own
 }
 
 struct Run {

@@ -1,6 +1,7 @@
 #pragma once
-// The shipped game, headless, in a data folder of the test's own, stepped at 60 frames a
-// second: for tests that play the real scenes through the player's buttons and sliders.
+// The shipped game, headless, stepped at 60 frames a second: for tests that play the real
+// scenes through the player's buttons and sliders. A headless run keeps its settings in a
+// fresh folder of its own under $TMPDIR, removed when it ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +17,7 @@ namespace testgame {
 
 class ShippedGame {
  public:
-  // `folder` names the data folder under the system's temporary folder.
-  explicit ShippedGame(const std::string& folder, int level = 0) : session(options(folder, level)) {
+  explicit ShippedGame(int level = 0) : session(options(level)) {
     session.engine().log.quiet = true;
   }
 
@@ -46,12 +46,11 @@ class ShippedGame {
   }
 
  private:
-  static app::Options options(const std::string& folder, int level) {
+  static app::Options options(int level) {
     game::GameManager::resetForTests();
     app::Options o;
     o.headless = true;
     if (level > 0) o.level = level;
-    o.dataDir = (std::filesystem::temp_directory_path() / folder).string();
     return o;
   }
 };

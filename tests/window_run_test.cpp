@@ -15,6 +15,7 @@
 #include <stb_image.h>
 
 #include "render/window_glfw.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -42,10 +43,9 @@ TEST(WindowRun, WithoutADisplayTheGameSaysSoAndPointsToHeadless) {
 
 TEST(WindowRun, LevelStartDrawsFramesAndWritesTheScreenshot) {
   if (!render::Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
-  const std::string dir = ::testing::TempDir() + "/exc_window_run";
-  std::filesystem::create_directories(dir);
+  const testutil::TempFolder data("window-run");
+  const std::string dir = data.str();
   const std::string png = dir + "/out.png";
-  std::filesystem::remove(png);
   const GameRun r = runGame("ALSOFT_DRIVERS=null " + std::string(EXC_BINARY) + " --level 1 --frames 30 --size 640x360 --data-dir " + dir + " --screenshot " + png);
   ASSERT_EQ(r.code, 0) << r.output;
   int w = 0, h = 0, n = 0;
