@@ -182,7 +182,8 @@ TEST_F(World, AFailedSaveIsMadeOnceThereIsRoomAgain) {
     const char* name;
     int err;
     eng::Settings::Failure failure;
-    // How the space comes back to be used: the save at exit, the timer, the next change.
+    // How the space comes back to be used: the save at exit, the timer, the next change,
+    // the same value set and saved again (as the progress setters save).
     int retry;
   };
   const Case cases[] = {
@@ -190,6 +191,7 @@ TEST_F(World, AFailedSaveIsMadeOnceThereIsRoomAgain) {
       {"full, then wait", ENOSPC, eng::Settings::Failure::DiskFull, 1},
       {"read-only, then a change", EROFS, eng::Settings::Failure::ReadOnly, 2},
       {"no permission, then quit", EACCES, eng::Settings::Failure::Permission, 0},
+      {"full, then the same value again", ENOSPC, eng::Settings::Failure::DiskFull, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,11 +222,33 @@ TEST_F(World, AFailedSaveIsMadeOnceThereIsRoomAgain) {
       engine.settings.set("SoundOn", 1);
       engine.frame(0.1);
     }
+    if (c.retry == 3) {
+      engine.settings.set("level", 3);
+      EXPECT_TRUE(engine.settings.flush());
+    }
     EXPECT_FALSE(engine.settings.pending());
     EXPECT_EQ(engine.settings.failure(), eng::Settings::Failure::None);
     ASSERT_TRUE(fs::exists(data / "settings.json"));
     EXPECT_EQ(stored(data).value("level", 0), 3);
   }
+}
+
+// In the browser a write reaches the stored copy later, and a change made between frames
+// is in memory before it is in the file. A save that starts then stores the file as it
+// is: the change it does not hold must not count as stored, or the next write drops it
+// as a key another copy deleted.
+TEST_F(World, AChangeNotYetInTheFileIsNotTakenAsStored) {
+  const fs::path data = dir / "serial";
+  Copy tab(data);
+  tab.s.keepChangesUntilStored = true;
+  tab.s.set("level", 2);
+  ASSERT_TRUE(tab.s.flush());
+  tab.s.set("SoundOn", 1);  // not written yet
+  const unsigned copied = tab.s.changeSerial();  // a save copies the file now...
+  tab.s.storedUpTo(copied);                       // ...and says it is stored
+  ASSERT_TRUE(tab.s.flush());
+  EXPECT_EQ(tab.s.get("SoundOn", -1), 1);
+  EXPECT_EQ(stored(data), (nlohmann::json{{"SoundOn", 1}, {"level", 2}}));
 }
 
 TEST_F(World, TemporaryFilesLeftByAKilledSaveAreCleanedUp) {

@@ -224,12 +224,15 @@ bool Settings::merge(const Values& stored, bool present) {
       if (progressKey(k) || !changed_.count(k)) values_.emplace(k, v), changed = true;
     } else if (progressKey(k) ? v > it->second : !changed_.count(k) && v != it->second) {
       it->second = v, changed = true;
+      filled_.erase(k);
     }
   }
-  // A plain key gone from a whole file was deleted by the copy that wrote it last.
+  // A plain key gone from a whole file was deleted by the copy that wrote it last (a
+  // filled-in default stays: it was never that copy's to delete).
   if (present) {
     for (auto it = values_.begin(); it != values_.end();) {
-      if (!stored.count(it->first) && !progressKey(it->first) && !changed_.count(it->first))
+      if (!stored.count(it->first) && !progressKey(it->first) && !changed_.count(it->first) &&
+          !filled_.count(it->first))
         it = values_.erase(it), changed = true;
       else
         ++it;
@@ -258,13 +261,22 @@ void Settings::set(std::string_view key, int value) {
     it->second = value;
   }
   changed_[it->first] = ++serial_;
+  filled_.erase(it->first);
   dirty_ = true;
   if (onSet) onSet(key, value);
+}
+
+void Settings::fill(std::string_view key, int value) {
+  if (values_.find(key) != values_.end()) return;
+  values_.emplace(std::string(key), value);
+  filled_.emplace(key);
+  dirty_ = true;
 }
 
 void Settings::deleteAll() {
   values_.clear();
   changed_.clear();
+  filled_.clear();
   replaceAll_ = dirty_ = true;
 }
 
@@ -329,6 +341,7 @@ bool Settings::flush() {
     return false;
   }
   dirty_ = unsaved_ = replaceAll_ = false;
+  written_ = serial_;
   if (!keepChangesUntilStored) changed_.clear();
   failure_ = Failure::None;
   failureWhy_.clear();

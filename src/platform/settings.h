@@ -39,6 +39,9 @@ class Settings {
   int get(std::string_view key, int def = 0) const;
   bool has(std::string_view key) const;
   void set(std::string_view key, int value);
+  // Gives `key` a value when it has none, without claiming it as this copy's change: a
+  // value another copy stores wins over it, and it is written until then.
+  void fill(std::string_view key, int value);
   // Every key goes, in the file too: the next save replaces what is stored, unmerged.
   void deleteAll();
   // Writes now if anything changed or a failed save is still to be made. Returns false
@@ -59,7 +62,8 @@ class Settings {
   // IndexedDB), the keys this copy changed keep winning merges until storedUpTo(serial)
   // says the write holding them is stored.
   bool keepChangesUntilStored = false;
-  unsigned changeSerial() const { return serial_; }
+  // The latest change the file holds: a copy of the file stores every change up to it.
+  unsigned changeSerial() const { return written_; }
   void storedUpTo(unsigned serial);
 
   bool dirty() const { return dirty_; }
@@ -94,6 +98,8 @@ class Settings {
   Values values_;
   std::map<std::string, unsigned, std::less<>> changed_;  // keys this copy set since its last save, and when
   unsigned serial_ = 0;
+  unsigned written_ = 0;  // serial_ at the last write that succeeded
+  std::set<std::string, std::less<>> filled_;  // keys fill() gave a value, never set here since
   std::vector<Progress> progress_;
   bool dirty_ = false;
   bool unsaved_ = false;    // the last write failed: the file is behind memory

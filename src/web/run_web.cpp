@@ -207,7 +207,8 @@ EMSCRIPTEN_KEEPALIVE void exc_web_back() {
 }
 
 // The page's side of saving: before copying /save to IndexedDB it asks how far the
-// settings' changes go, and says when that copy is stored.
+// changes in the settings file go (a change made since is not in that copy), and says
+// when that copy is stored.
 EMSCRIPTEN_KEEPALIVE unsigned exc_web_settings_serial() {
   eng::Engine* e = engine();
   return e ? e->settings.changeSerial() : 0;
