@@ -80,6 +80,24 @@ TEST(Preferences, EachSetterWritesAllFiveKeysAndFlushes) {
   }
 }
 
+// Two copies of the game on one store, each setting its own values: the four values a
+// setter writes beside its own are the copy's defaults, never the other copy's loss.
+TEST(Preferences, TwoCopiesKeepEachOthersValues) {
+  testutil::TempFolder data("prefs");
+  GameRun a(data), b(data);  // both read the empty store
+  auto current = [](GameRun& run) -> Preferences& {
+    run.engine.frame(0.1);  // the engine that ran a frame last is the current one
+    return Preferences::Instance();
+  };
+  current(a).Coins(5);
+  current(a).RateUs(0);
+  current(b).Level(3);
+  current(b).RemoveAds(1);
+  current(a).isRate(1);
+  const nlohmann::json want = {{"level", 3}, {"coins", 5}, {"rateUs", 0}, {"israte", 1}, {"ads", 1}};
+  EXPECT_EQ(stored(data), want);
+}
+
 TEST(Preferences, ResetRemovesEveryKeyOfTheGame) {
   testutil::TempFolder data("prefs");
   {

@@ -27,11 +27,12 @@ Preferences& Preferences::Instance() {
 void Preferences::resetForTests() { slot().reset(); }
 
 // Every setter writes all five values, so a store holds either none of them (a fresh
-// install reads the defaults) or all five, and flushes at once.
+// install reads the defaults) or all five, and flushes at once. The four it does not set
+// are only filled in: another copy of the game may have stored them since this one read.
 void Preferences::Save(const char* key, int v) {
   const int values[] = {isRate(), Level(), Coins(), RateUs(), RemoveAds()};
   const char* keys[] = {"israte", "level", "coins", "rateUs", "ads"};
-  for (int i = 0; i < 5; ++i) settings_.set(keys[i], values[i]);
+  for (int i = 0; i < 5; ++i) settings_.fill(keys[i], values[i]);
   settings_.set(key, v);
   settings_.flush();
 }
