@@ -831,40 +831,48 @@ test('stored data that cannot be read at start is never written over, and the pl
   await context.close();
 });
 
-test('a full storage is told once, keeps what it held, and the save is made once there is room', async () => {
-  const context = await browser.newContext({viewport: {width: 640, height: 360}});
-  await context.addInitScript(() => {
-    const put = IDBObjectStore.prototype.put;
-    IDBObjectStore.prototype.put = function () {
-      if (window.__full) throw new DOMException('the quota has been exceeded', 'QuotaExceededError');
-      return put.apply(this, arguments);
-    };
+// Storage that refuses every write while the game plays: full, or blocked for the site.
+const kRefusals = [
+  {name: 'a full storage', error: 'QuotaExceededError', message: 'the quota has been exceeded', says: /storage for the game is full/, cause: 'quota'},
+  {name: 'storage blocked while playing', error: 'SecurityError', message: 'storage is blocked', says: /does not let the game store data/, cause: 'security'},
+];
+for (const c of kRefusals) {
+  test(`${c.name} is told once, keeps what it held, and the save is made once writes work again`, async () => {
+    const context = await browser.newContext({viewport: {width: 640, height: 360}});
+    await context.addInitScript((r) => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function () {
+        if (window.__refuse) throw new DOMException(r.message, r.error);
+        return put.apply(this, arguments);
+      };
+    }, c);
+    const {page, problems} = await open(context, url + '?trace');
+    await waitScene(page, 0);
+    await change(page, 'level', 2);
+    await page.evaluate(() => { window.__refuse = true; });
+    await page.evaluate(() => window.excavator.setSetting('level', 3));
+    await page.waitForFunction((says) => new RegExp(says).test(window.excavator.note()), c.says.source, {polling: 50});
+    await page.evaluate(() => { window.excavator.setSetting('stars1', 2); });
+    await page.waitForFunction((m) => window.excavator.errors.filter((e) => e.startsWith('saving: ') && e.includes(m)).length >= 2,
+      c.message, {polling: 50});
+    assert.deepStrictEqual(Object.keys(await page.evaluate(() => window.excavator.storageTold)), [c.cause], 'told once');
+    // Meanwhile the stored data is what was saved before writes were refused.
+    const {page: meanwhile} = await open(context, url + '?trace');
+    await waitScene(meanwhile, 0);
+    assert.strictEqual(await settingOf(meanwhile, 'level'), 2);
+    await meanwhile.close();
+    // Writes work again: the pending save is made without any further change.
+    const syncs = await page.evaluate(() => window.excavator.syncs);
+    await page.evaluate(() => { window.__refuse = false; });
+    await page.waitForFunction((n) => window.excavator.syncs > n, syncs, {polling: 100, timeout: 30000});
+    const {page: after} = await open(context, url + '?trace');
+    await waitScene(after, 0);
+    assert.strictEqual(await settingOf(after, 'level'), 3);
+    assert.strictEqual(await settingOf(after, 'stars1'), 2);
+    assert.deepStrictEqual(problems, []);
+    await context.close();
   });
-  const {page, problems} = await open(context, url + '?trace');
-  await waitScene(page, 0);
-  await change(page, 'level', 2);
-  await page.evaluate(() => { window.__full = true; });
-  await page.evaluate(() => window.excavator.setSetting('level', 3));
-  await page.waitForFunction(() => /storage for the game is full/.test(window.excavator.note()), null, {polling: 50});
-  await page.evaluate(() => { window.excavator.setSetting('stars1', 2); });
-  await page.waitForFunction(() => window.excavator.errors.filter((e) => /saving: .*quota/i.test(e)).length >= 2, null, {polling: 50});
-  assert.deepStrictEqual(Object.keys(await page.evaluate(() => window.excavator.storageTold)), ['quota'], 'told once');
-  // Meanwhile the stored data is what was saved before the storage filled up.
-  const {page: meanwhile} = await open(context, url + '?trace');
-  await waitScene(meanwhile, 0);
-  assert.strictEqual(await settingOf(meanwhile, 'level'), 2);
-  await meanwhile.close();
-  // Room again: the pending save is made without any further change.
-  const syncs = await page.evaluate(() => window.excavator.syncs);
-  await page.evaluate(() => { window.__full = false; });
-  await page.waitForFunction((n) => window.excavator.syncs > n, syncs, {polling: 100, timeout: 30000});
-  const {page: after} = await open(context, url + '?trace');
-  await waitScene(after, 0);
-  assert.strictEqual(await settingOf(after, 'level'), 3);
-  assert.strictEqual(await settingOf(after, 'stars1'), 2);
-  assert.deepStrictEqual(problems, []);
-  await context.close();
-});
+}
 
 // The analytics the game keeps in the page's storage, as text ('' before the first line).
 function analyticsText() {
