@@ -153,7 +153,7 @@ def beacon(color, symbol, size=6.0):
          "size": 0.3, "color": color, "endColor": "#ffffff00"},
     ], children=[obj("Ring", scale=(size, 0.05, size), comps=[mesh("ring", color, shadows=False, emission=1.0)]),
                  obj("Beam", pos=(0, 9, 0), scale=(0.7, 18, 0.7), comps=[mesh("cylinder", color + "60", shadows=False, emission=0.7)]),
-                 obj("Symbol", pos=(0, 4.2, 0), rot=sym["rot"], scale=sym["scale"],
+                 obj("Symbol", pos=(0, 6.5, 0), rot=sym["rot"], scale=sym["scale"],
                      comps=[mesh(sym["mesh_name"], color, shadows=False, emission=0.8)]),
                  ] + posts)
 

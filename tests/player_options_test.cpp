@@ -243,7 +243,7 @@ TEST(PlayerOptions, PauseReachesTheWindowAndAVolumeAppliesAtOnce) {
   w.frame();
   EXPECT_FLOAT_EQ(volume(*w.e, eng::SoundGroup::Machine), 0.2f);
   EXPECT_EQ(w.e->settings.get("MachineVolume", 100), 20);
-  EXPECT_EQ(w.must("UI/HUD/OptionsDialog/Window/MachineLabel").getComponent<eng::Text>()->text(), "Machines 20 %");
+  EXPECT_EQ(w.must("UI/HUD/OptionsDialog/Window/MachineLabel").getComponent<eng::Text>()->text(), "Machines 20\u00a0%");
   // The sound switch is not the volume's: a volume off zero leaves the sound off.
   w.e->soundOn = false;
   sliderOf(w, "UI/HUD/OptionsDialog/Window/MachineSlider").setValue(80);
@@ -252,9 +252,16 @@ TEST(PlayerOptions, PauseReachesTheWindowAndAVolumeAppliesAtOnce) {
 }
 
 // Both hands: from 4:3 to 21:9, with and without a phone's safe-area insets, every driving
-// button, the arm button and the open arm panel stay inside the safe area, the two clusters
-// stay apart, the left arrow stays left of the right one, and the pedals sit on the side of
-// the hand the layout is for.
+// button, the arm button and the open arm panel stay inside the safe area and clear of the
+// minimap, the clock and the top buttons, the two clusters stay apart, the left arrow stays
+// left of the right one, and the pedals sit on the side of the hand the layout is for.
+// What the driving controls never cover, whichever side they are on.
+const char* const kStayClear[] = {"UI/HUD/MiniMapCircle", "UI/HUD/Timer", "UI/HUD/PlayClock", "UI/HUD/AlertBar",
+                                  "UI/HUD/PauseButton", "UI/HUD/SettingsButton", "UI/HUD/HelpButton", "UI/HUD/CameraButton"};
+bool overlap(const eng::Rect2& a, const eng::Rect2& b) {
+  return a.min.x < b.max.x - 0.5f && b.min.x < a.max.x - 0.5f && a.min.y < b.max.y - 0.5f && b.min.y < a.max.y - 0.5f;
+}
+
 TEST(PlayerOptions, BothHandsLayoutsFitEveryLandscapeShape) {
   const eng::Vec2 screens[] = {{1440, 1080}, {1280, 960}, {1728, 1080}, {1920, 1080}, {2340, 1080}, {2400, 1080}, {2520, 1080}};
   for (bool left : {false, true}) {
@@ -277,6 +284,9 @@ TEST(PlayerOptions, BothHandsLayoutsFitEveryLandscapeShape) {
         EXPECT_GE(r.min.y, in.top - 0.5f) << p;
         EXPECT_LE(r.max.x, s.x - in.right + 0.5f) << p;
         EXPECT_LE(r.max.y, s.y - in.bottom + 0.5f) << p;
+        for (const char* q : kStayClear) {
+          EXPECT_FALSE(overlap(r, rect(q))) << p << " covers " << q;
+        }
       }
       const eng::Rect2 l = rect("UI/DriveCanvas/Left"), r = rect("UI/DriveCanvas/Right");
       EXPECT_LT(l.max.x, r.min.x) << "the left arrow is left of the right one";
@@ -293,6 +303,9 @@ TEST(PlayerOptions, BothHandsLayoutsFitEveryLandscapeShape) {
       EXPECT_GE(panel.min.x, in.left - 0.5f);
       EXPECT_LE(panel.max.x, s.x - in.right + 0.5f);
       EXPECT_EQ(panel.center().x < s.x / 2, left) << "the arm panel on the hand's side";
+      for (const char* q : kStayClear) {
+        EXPECT_FALSE(overlap(panel, rect(q))) << "the arm panel covers " << q;
+      }
       w.send("exacavatorControls");
     }
   }
@@ -303,7 +316,8 @@ TEST(PlayerOptions, TheHandFlipsBackExactly) {
   World w;
   loadShipped(w, 2);
   EXPECT_TRUE(w.e->settings.values().empty()) << "options never changed are not written";
-  const char* paths[] = {"UI/DriveCanvas/Left", "UI/DriveCanvas/Throttle", "UI/HUD/Exacavator", "UI/HUD/ArmPanel"};
+  const char* paths[] = {"UI/DriveCanvas/Left", "UI/DriveCanvas/Throttle", "UI/HUD/Exacavator", "UI/HUD/ArmPanel", "UI/HUD/MiniMapCircle",
+                         "UI/HUD/PauseButton"};
   std::vector<eng::Rect2> before;
   for (const char* p : paths) before.push_back(w.e->ui->screenRect(w.must(p)));
   window(w).Hand();

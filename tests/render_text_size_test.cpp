@@ -3,6 +3,7 @@
 // and labels with room grow by the size chosen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,36 @@ struct Drawn {
   float authored, drawn;
 };
 
+bool overlap(const eng::Rect2& a, const eng::Rect2& b) {
+  const float eps = 0.5f;
+  return a.min.x < b.max.x - eps && b.min.x < a.max.x - eps && a.min.y < b.max.y - eps && b.min.y < a.max.y - eps;
+}
+
+// Where a label's lines are drawn inside its box, by its alignment.
+eng::Rect2 inkOf(const eng::Text& t, const eng::Rect2& box, float width, float height) {
+  const int a = static_cast<int>(t.alignment);
+  const float x = a % 3 == 0 ? box.min.x : a % 3 == 1 ? box.center().x - width / 2 : box.max.x - width;
+  const float y = a / 3 == 0 ? box.min.y : a / 3 == 1 ? box.center().y - height / 2 : box.max.y - height;
+  return {{x, y}, {x + width, y + height}};
+}
+
 // Lays every visible label out as the renderer does, at `textScale`; failures name the label.
+// A number keeps its unit ("100 %" never breaks before the "%"), and no label is drawn
+// where a slider beside it (in the same window) takes its thumb, at either end of the track.
 std::vector<Drawn> layOut(eng::Engine& e, const render::Atlas& atlas, float textScale) {
   std::vector<Drawn> out;
   std::vector<uint32_t> cps;
   std::vector<render::TextLine> lines;
+  struct Placed {
+    const eng::GameObject* parent;
+    std::string name;
+    eng::Rect2 r;
+  };
+  std::vector<Placed> inks, thumbs;
   e.ui->textScale = textScale;
   e.ui->forEachVisible([&](const eng::Ui::Visit& v) {
+    if (const eng::Slider* s = v.object->getComponent<eng::Slider>(); s && s->enabled())
+      thumbs.push_back({v.object->parent(), v.object->name(), eng::sliderTouchRect(v.rect)});
     const eng::Text* t = v.object->getComponent<eng::Text>();
     if (!t || !t->enabled() || t->text().empty()) return;
     cps.clear();
@@ -41,8 +65,18 @@ std::vector<Drawn> layOut(eng::Engine& e, const render::Atlas& atlas, float text
     for (const eng::GameObject* p = v.object->parent(); p; p = p->parent()) path = p->name() + "/" + path;
     EXPECT_TRUE(whole) << path << " breaks a word at " << textScale << ": \"" << t->text() << "\"";
     EXPECT_LE(height, v.rect.size().y + 0.5f) << path << " runs below its box at " << textScale << ": \"" << t->text() << "\"";
+    float width = 0;
+    for (const render::TextLine& l : lines) {
+      width = std::max(width, l.width);
+      EXPECT_FALSE(l.begin < l.end && cps[l.begin] == '%') << path << " parts a number from its % at " << textScale << ": \"" << t->text() << "\"";
+    }
+    inks.push_back({v.object->parent(), path, inkOf(*t, v.rect, width, height)});
     out.push_back({path, authored, k});
   });
+  for (const Placed& label : inks)
+    for (const Placed& slider : thumbs) {
+      EXPECT_FALSE(label.parent == slider.parent && overlap(label.r, slider.r)) << label.name << " lies under " << slider.name << "'s thumb at " << textScale;
+    }
   return out;
 }
 

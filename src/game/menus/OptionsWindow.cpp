@@ -14,6 +14,8 @@ void setText(const eng::Ref<eng::Text>& t, const std::string& s) {
 void setSlider(const eng::Ref<eng::Slider>& s, int v) {
   if (eng::Slider* x = s.get()) x->setValue(static_cast<float>(v));
 }
+// A number keeps its unit on its line.
+constexpr const char* kPercent = "\u00a0%";
 // A slider's whole value within lo..hi; one that is missing keeps the value it had.
 int wholeOf(const eng::Ref<eng::Slider>& s, int had, int lo = 0, int hi = 100) {
   const eng::Slider* x = s.get();
@@ -128,14 +130,14 @@ void OptionsWindow::show() {
   setSlider(MusicSlider, options_.musicVolume);
   setSlider(MachineSlider, options_.machineVolume);
   setSlider(InterfaceSlider, options_.interfaceVolume);
-  setText(MusicLabel, "Music " + std::to_string(options_.musicVolume) + " %");
-  setText(MachineLabel, "Machines " + std::to_string(options_.machineVolume) + " %");
-  setText(InterfaceLabel, "Buttons and signals " + std::to_string(options_.interfaceVolume) + " %");
+  setText(MusicLabel, "Music " + std::to_string(options_.musicVolume) + kPercent);
+  setText(MachineLabel, "Machines " + std::to_string(options_.machineVolume) + kPercent);
+  setText(InterfaceLabel, "Buttons and signals " + std::to_string(options_.interfaceVolume) + kPercent);
   setSlider(TiltSensitivitySlider, options_.tilt.sensitivity);
   setSlider(TiltDeadZoneSlider, options_.tilt.deadZone);
-  setText(TiltSensitivityLabel, "Tilt sensitivity " + std::to_string(options_.tilt.sensitivity) + " %");
-  setText(TiltDeadZoneLabel, "Tilt dead zone " + std::to_string(options_.tilt.deadZone) + " %");
-  setText(TextSizeLabel, "Text size: " + std::to_string(options_.textSize) + " %");
+  setText(TiltSensitivityLabel, "Tilt sensitivity " + std::to_string(options_.tilt.sensitivity) + kPercent);
+  setText(TiltDeadZoneLabel, "Tilt dead zone " + std::to_string(options_.tilt.deadZone) + kPercent);
+  setText(TextSizeLabel, "Text size: " + std::to_string(options_.textSize) + kPercent);
   setText(HandLabel, options_.leftHanded ? "Layout: left hand" : "Layout: right hand");
   setText(VibrationLabel, options_.vibration ? "Vibration: on" : "Vibration: off");
   setText(ColourVisionLabel, options_.colourVision ? "Marker colours: red-green safe" : "Marker colours: standard");
