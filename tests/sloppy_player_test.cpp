@@ -1,7 +1,8 @@
 // A player who stops where a person would, not to the centimetre: short of the mark or past
 // it, turned off line, at the frame rates people's machines give. It plays every level with
 // the keys, reading only what the screen says (the prompt bar, the blue way label, the red
-// bucket hint) and, while driving to a marker, its direction as the minimap shows it. Each
+// bucket hint) and, while driving the excavator to a marker, its direction as the minimap
+// shows it. Each
 // level must still be won, and at every moment something on screen must say what to do next.
 // A player who aims instead drags each arm slider onto its aim tick, and wins by the ticks.
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ class SloppyPlayer {
     const bool armOpen = game::GameManager::Instance().isEnableExacavatorControls;
     bool followed = true;
     if (has(prompt, "Move Truck")) {
-      steerTo(activeMarker());
+      followed = driveTruck(way);
     } else if (has(prompt, "Use Excavator Controls")) {
       followed = work(crane, armOpen, way, hint);
     } else if (has(prompt, "Go to Destination")) {
@@ -115,6 +116,12 @@ class SloppyPlayer {
     if (has(way, "turn left")) return hold(Key::A), true;
     if (has(way, "turn right")) return hold(Key::D), true;
     return false;
+  }
+  // The truck by its way label alone; a truck's wheels turn it only while it rolls.
+  bool driveTruck(const std::string& way) {
+    if (way.empty()) return steerTo(activeMarker()), false;
+    if (has(way, "turn ")) hold(Key::W);
+    return followWay(way);
   }
   // Driving to the next stop: by the marker until the way label speaks, then as it says, but
   // stopping short of it when this player stops short.

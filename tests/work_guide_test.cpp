@@ -120,6 +120,27 @@ TEST(WorkGuide, DriveHeldAgainstThePileSaysBlocked) {
   }
 }
 
+TEST(WorkGuide, TheTrucksWayToItsDeliveryPoint) {
+  using G = game::reach::Guidance;
+  // A truck at the origin facing +z, its nose 3.2 m ahead; the delivery square 8 m across.
+  const struct {
+    float tx, tz;
+    G::Kind kind;
+    int metres;
+  } cases[] = {
+      {0, 30, G::Forward, 23},  {1, 30, G::Forward, 23},   {0, 8, G::Forward, 1},    {20, 20, G::TurnRight, 0},
+      {-20, 20, G::TurnLeft, 0}, {-6, 6, G::TurnLeft, 0},  {0, -10, G::Back, 3},     {3, -40, G::TurnRight, 0},
+  };
+  for (const auto& c : cases) {
+    const G g = game::WorkGuide::driveWay(0, 0, 0, c.tx, c.tz, 4, 3.2f);
+    EXPECT_EQ(g.kind, c.kind) << c.tx << ", " << c.tz;
+    EXPECT_EQ(g.metres, c.metres) << c.tx << ", " << c.tz;
+  }
+  char out[96];
+  game::WorkGuide::phrase(game::WorkGuide::driveWay(0, 0, 90, -20, 5, 4, 3.2f), "the delivery point", out, sizeof out);
+  EXPECT_STREQ(out, "turn left to face the delivery point");
+}
+
 TEST(WorkGuide, PhrasesAndClockTexts) {
   char out[96];
   const std::string pile = "the pile";

@@ -6,8 +6,10 @@
 
 #include "game/core/GameManager.h"
 #include "game/excavator/sceneLookups.h"
+#include "game/core/SceneContract.h"
 #include "game/level/LevelManager.h"
 #include "platform/keymap.h"
+#include "platform/packages.h"
 
 namespace game {
 
@@ -112,16 +114,54 @@ void WorkGuide::start() {
   hide();
 }
 
-// The dig zone of the destination the level director has active, if it is one.
-ReachZone* WorkGuide::activeZone() {
+reach::Guidance WorkGuide::driveWay(float x, float z, float heading, float tx, float tz, float half, float nose) {
+  using G = reach::Guidance;
+  const float d = std::hypot(tx - x, tz - z);
+  const float bearing = reach::bearingTo(x, z, heading, tx, tz);
+  const float ahead = std::fabs(bearing);
+  // On line while the nose's path passes well inside the square, not grazing a corner.
+  const float onLine = std::max(6.0f, std::atan2(half * 0.6f, std::max(d, 0.1f)) * kDeg);
+  const auto metres = [](float m) { return std::max(1, static_cast<int>(std::ceil(m))); };
+  if (ahead <= onLine) return {G::Forward, metres(d - half - nose)};
+  // Just past it, straight behind: backing up meets it; further off a turn is shorter.
+  if (180 - ahead <= onLine && d - half - nose < 10) return {G::Back, metres(d - half - nose)};
+  return {bearing < 0 ? G::TurnLeft : G::TurnRight, 0};
+}
+
+// The destination the level director has active, if any.
+eng::GameObject* WorkGuide::activeDestination() {
   eng::GameObject* d = engine().find("GameManager", director_);
   auto* lm = d ? d->getComponent<LevelManager>() : nullptr;
   if (!lm || lm->current() < 1 || lm->current() > static_cast<int>(lm->Levels.size())) return nullptr;
   const auto& dests = lm->Levels[static_cast<size_t>(lm->current() - 1)].LevelDestinations;
   if (lm->DestinationCount < 0 || lm->DestinationCount >= static_cast<int>(dests.size())) return nullptr;
   eng::GameObject* dest = dests[static_cast<size_t>(lm->DestinationCount)].get();
-  eng::GameObject* zone = dest && dest->activeInHierarchy() ? dest->findChild("Zone") : nullptr;
+  return dest && dest->activeInHierarchy() ? dest : nullptr;
+}
+
+// The dig zone of the destination the level director has active, if it is one.
+ReachZone* WorkGuide::activeZone() {
+  eng::GameObject* dest = activeDestination();
+  eng::GameObject* zone = dest ? dest->findChild("Zone") : nullptr;
   return zone ? zone->getComponent<ReachZone>() : nullptr;
+}
+
+// With the excavator put away the driven vehicle is the truck, on its way to the delivery point.
+void WorkGuide::guideTruck() {
+  eng::Engine& e = engine();
+  eng::GameObject* dest = activeDestination();
+  auto* v = e.findObjectOfType<eng::VehicleController>();
+  if (!dest || !v || dest->tag() != scene::tag::destination || GameManager::Instance().lost() || e.time.timeScale() == 0)
+    return hide();
+  const eng::GameObject& truck = v->gameObject();
+  const auto* goal = dest->getComponent<eng::Collider>();
+  const auto* body = truck.getComponent<eng::Collider>();
+  const float half = goal ? std::max(goal->size.x, goal->size.z) * 0.5f : 4.0f;
+  const float nose = body ? body->size.z * 0.5f + body->center.z : 3.0f;
+  const eng::Vec3 at = truck.position(), to = dest->position(), fwd = truck.forward();
+  const reach::Guidance g = driveWay(at.x, at.z, std::atan2(fwd.x, fwd.z) * kDeg, to.x, to.z, half, nose);
+  phrase(g, delivery, text_, sizeof text_);
+  show(text_);
 }
 
 void WorkGuide::show(const char* text) {
@@ -209,7 +249,11 @@ void WorkGuide::update() {
                   key.c_str());
     return show(text_);
   }
-  if (!crane || !zone) {
+  if (!crane) {
+    refusedUntil_ = -1;
+    return guideTruck();
+  }
+  if (!zone) {
     refusedUntil_ = -1;
     return hide();
   }
@@ -256,7 +300,8 @@ void WorkGuide::describe(eng::TypeBuilder<WorkGuide>& b) {
       .field("near", &WorkGuide::near)
       .field("showSeconds", &WorkGuide::showSeconds)
       .field("stuckSeconds", &WorkGuide::stuckSeconds)
-      .field("stuckMetres", &WorkGuide::stuckMetres);
+      .field("stuckMetres", &WorkGuide::stuckMetres)
+      .field("delivery", &WorkGuide::delivery);
 }
 EXC_COMPONENT(WorkGuide)
 

@@ -1,9 +1,10 @@
 #pragma once
 // Says how far and which way to go while the excavator is near its work but not yet where
-// the arm reaches it ("2 m forward", "turn left to face the pile"), on a label of its own:
-// the prompt bar keeps the level's own texts. A press of the arm button (or E) before the
-// mark shows why it did nothing, and drive held against something says so. With the arm
-// panel open it gives the arm's next move, and the sliders' aim ticks show the pose it leads to.
+// the arm reaches it ("2 m forward", "turn left to face the pile"), and while the truck is
+// driven, the way to its delivery point, on a label of its own: the prompt bar keeps the
+// level's own texts. A press of the arm button (or E) before the mark shows why it did nothing,
+// and drive held against something says so. With the arm panel open it gives the arm's next
+// move, and the sliders' aim ticks show the pose it leads to.
 #include <string>
 
 #include "game/excavator/ArmReach.h"
@@ -33,6 +34,7 @@ class WorkGuide : public eng::Component {
   float showSeconds = 2.5f; // game time a refused press's reason stays
   float stuckSeconds = 1;   // drive held this long without getting stuckMetres on is blocked
   float stuckMetres = 0.3f;
+  std::string delivery = "the delivery point";  // how the truck's guidance names its goal
 
   void start() override;
   void update() override;
@@ -40,6 +42,11 @@ class WorkGuide : public eng::Component {
 
   // What the label says for a guidance to a target named `target`, into `out`.
   static void phrase(const reach::Guidance& g, const std::string& target, char* out, size_t size);
+
+  // The way for a vehicle without an arm, its nose `nose` metres ahead of its centre at (x, z),
+  // to touch a square of half side `half` centred at (tx, tz): whole metres the nose still has
+  // to go, or the turn that brings the square onto its line.
+  static reach::Guidance driveWay(float x, float z, float heading, float tx, float tz, float half, float nose);
 
   // With the arm panel open: the next move of the sliders that brings the bucket to work the
   // zone's target, seen from the body frame (target at tx, tz), into `out`; empty once the
@@ -57,7 +64,9 @@ class WorkGuide : public eng::Component {
   static Pose armPose(const reach::ArmGeometry& g, const ReachZone& z, float tx, float tz, float boom);
 
  private:
+  eng::GameObject* activeDestination();
   ReachZone* activeZone();
+  void guideTruck();
   void show(const char* text);
   void hide();
   void showAims(const Pose* p);
