@@ -115,6 +115,35 @@ TEST_F(PackagesFixture, FollowCameraFollowsTheDrivenVehicle) {
   EXPECT_NEAR(cam.position().x, 5, 0.05f);
 }
 
+// A container between the camera and the truck: the camera comes in front of it, the truck's own
+// body never counts, and once the way is clear it goes back out.
+TEST_F(PackagesFixture, FollowCameraKeepsTheVehicleInSight) {
+  ground();
+  GameObject& truck = object("truck", Vec3(0, 0.9f, 0));
+  collider(truck, ColliderShape::Box, Vec3(2.6f, 1.8f, 6.4f));
+  body(truck);
+  GameObject& box = object("container", Vec3(0, 1.5f, -7));
+  collider(box, ColliderShape::Box, Vec3(6, 3, 2));
+  GameObject& cam = object("DriveCamera", Vec3(0));
+  auto* fc = cam.addComponent<FollowCamera>();
+  fc->target = ObjectRef(&truck);
+  fc->distance = 12;
+  fc->height = 2;
+  fc->lookHeight = 1;
+  fc->keepInSight = true;
+  e->frame(0.02);
+  EXPECT_GT(cam.position().z, -6.0f) << "in front of the container";
+  EXPECT_LT(cam.position().z, -3.2f) << "not inside the truck";
+  box.setActive(false);
+  for (int i = 0; i < 300; ++i) e->frame(0.02);
+  EXPECT_NEAR(cam.position().z, -12, 0.05f);
+  // Without it the same camera stays behind the container.
+  box.setActive(true);
+  fc->keepInSight = false;
+  for (int i = 0; i < 10; ++i) e->frame(0.02);
+  EXPECT_NEAR(cam.position().z, -12, 0.05f);
+}
+
 TEST_F(PackagesFixture, MinimapListsLiveMarkers) {
   auto* map = object("MiniMap", Vec3(0)).addComponent<MiniMap>();
   auto* a = object("destination 0", Vec3(0)).addComponent<MinimapMarker>();

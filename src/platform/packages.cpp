@@ -345,6 +345,21 @@ GameObject* FollowCamera::followed() const {
   return v ? &v->gameObject() : nullptr;
 }
 
+// `pos` moved along its line to `look` in front of the nearest solid that blocks it; the
+// followed vehicle's own body never does.
+Vec3 FollowCamera::inSight(const GameObject* t, const Vec3& look, const Vec3& pos) {
+  auto* w = PhysicsWorld::of(engine());
+  if (!w) return pos;
+  const GameObject* body = t;
+  while (body && !body->getComponent<Rigidbody>()) body = body->parent();
+  Vec3 hit;
+  if (!w->raycast(look, pos, hit, false, body)) return pos;
+  const Vec3 line = pos - look;
+  const float length = glm::length(line), blocked = glm::length(hit - look);
+  constexpr float kMargin = 0.4f, kNearest = 1.5f;
+  return look + line * (std::max(kNearest, blocked - kMargin) / std::max(length, 1e-3f));
+}
+
 void FollowCamera::lateUpdate() {
   GameObject* t = followed();
   if (!t) return;
@@ -377,6 +392,7 @@ void FollowCamera::lateUpdate() {
       groundY_ = hit.y;
   }
   pos.y = std::max(pos.y, std::max(tp.y, groundY_) + groundClearance);
+  if (keepInSight && !northUp) pos = inSight(t, tp + Vec3(0, lookHeight, 0), pos);
   pos = CameraKeepOut::clear(engine(), pos);
   me.setPosition(pos);
   if (northUp) {
@@ -394,7 +410,8 @@ void FollowCamera::describe(TypeBuilder<FollowCamera>& b) {
       .field("lookHeight", &FollowCamera::lookHeight)
       .field("smoothing", &FollowCamera::smoothing)
       .field("groundClearance", &FollowCamera::groundClearance)
-      .field("northUp", &FollowCamera::northUp);
+      .field("northUp", &FollowCamera::northUp)
+      .field("keepInSight", &FollowCamera::keepInSight);
 }
 EXC_COMPONENT(FollowCamera)
 

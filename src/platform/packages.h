@@ -120,11 +120,15 @@ class FollowCamera : public Component {
   float smoothing = 4;     // 1/s
   float groundClearance = 0.5f;  // the camera never goes lower than this above the ground
   bool northUp = false;  // straight above the target looking down, north (+z) at the top of the view
+  // Comes in front of whatever solid stands between it and the target (a container, a block,
+  // the parked excavator), so the followed vehicle is never hidden.
+  bool keepInSight = false;
   GameObject* followed() const;  // what it follows now
   void lateUpdate() override;
   static void describe(TypeBuilder<FollowCamera>& b);
 
  private:
+  Vec3 inSight(const GameObject* t, const Vec3& look, const Vec3& pos);
   ObjectId last_;  // the target of the previous frame: a new one is joined at once
   Vec2 probeAt_{0.0f};
   float groundY_ = -1e30f;

@@ -689,6 +689,7 @@ struct RayVisit : btBroadphaseRayCallback {
   btVector3 from, to;
   btTransform fromT, toT;
   bool staticOnly = false;
+  const GameObject* skip = nullptr;
   btScalar best = 1;
   bool hit = false;
   btVector3 point;
@@ -711,7 +712,7 @@ struct RayVisit : btBroadphaseRayCallback {
     if (best == 0) return false;
     const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     const auto* n = static_cast<const Node*>(o->getUserPointer());
-    if (!n || n->trigger || (staticOnly && n->owner)) return true;
+    if (!n || n->trigger || (staticOnly && n->owner) || (skip && n->owner && n->owner->obj == skip)) return true;
     const btCollisionShape* shape = o->getCollisionShape();
     if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
       const btTransform inv = o->getWorldTransform().inverse();
@@ -742,10 +743,11 @@ struct RayVisit : btBroadphaseRayCallback {
 
 }  // namespace
 
-bool PhysicsWorld::raycast(const Vec3& from, const Vec3& to, Vec3& hit, bool staticOnly) {
+bool PhysicsWorld::raycast(const Vec3& from, const Vec3& to, Vec3& hit, bool staticOnly, const GameObject* skip) {
   if (impl_->dirty) impl_->build();
   RayVisit v(toBt(from), toBt(to));
   v.staticOnly = staticOnly;
+  v.skip = skip;
   impl_->broadphase.rayTest(v.from, v.to, v);
   if (!v.hit) return false;
   hit = toGl(v.point);

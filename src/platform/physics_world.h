@@ -36,8 +36,9 @@ class PhysicsWorld final : public PhysicsHook, public Engine::ComponentListener 
   Vec3 gravity{0, -9.81f, 0};
 
   // Closest hit of a ray against solid colliders (triggers never block rays).
-  // staticOnly skips every collider that belongs to a rigid body.
-  bool raycast(const Vec3& from, const Vec3& to, Vec3& hit, bool staticOnly = false);
+  // staticOnly skips every collider that belongs to a rigid body; `skip`, those of the body
+  // on that object.
+  bool raycast(const Vec3& from, const Vec3& to, Vec3& hit, bool staticOnly = false, const GameObject* skip = nullptr);
 
   // Layer bit of a layer name; names get bits in order of first use (at most 32).
   uint32_t layerBit(std::string_view name);
