@@ -8,7 +8,6 @@ endif()
 
 # The same files at fixed places in the page's file system (see the --preload-file lines below).
 set(EXC_ASSET_PATH /assets)
-set(EXC_GENERATED_ASSET_PATH /generated)
 set(EXC_FONT_PATH /fonts)
 set(EXC_STB_INCLUDE ${EXC_WEB_PREFIX}/include/stb)
 # The desktop's loop, jobs and device services; src/web/ has the browser's.
@@ -62,10 +61,10 @@ function(exc_web_fonts out_dir)
   add_custom_target(web_fonts DEPENDS ${outs})
 endfunction()
 
-# The page's program: .js + .wasm + .data (assets, generated prefabs, fonts).
+# The page's program: .js + .wasm + .data (assets, fonts); the level sites are built from their files as a level loads.
 function(exc_web_program target)
   exc_web_fonts(${CMAKE_BINARY_DIR}/fonts)
-  add_dependencies(${target} web_fonts generated_assets)
+  add_dependencies(${target} web_fonts)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sENVIRONMENT=web,node -sEXIT_RUNTIME=1
@@ -74,14 +73,11 @@ function(exc_web_program target)
     -lidbfs.js
     --js-library ${CMAKE_SOURCE_DIR}/src/web/web_library.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--preload-file ${EXC_GENERATED_ASSET_DIR}/prefabs@/generated/prefabs"
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts"
     # The browser's time zone stands for its country (web::WebServices).
     "SHELL:--preload-file /usr/share/zoneinfo/zone.tab@/tz/zone.tab")
   # The packed files are read at link time: a changed asset, prefab or font relinks.
   file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-  list(TRANSFORM EXC_GENERATED_PREFABS PREPEND ${EXC_GENERATED_ASSET_DIR}/prefabs/ OUTPUT_VARIABLE generated)
-  list(TRANSFORM generated APPEND .json)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/web_library.js
-    ${packed} ${generated} ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf)
+    ${packed} ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf)
 endfunction()

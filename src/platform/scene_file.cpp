@@ -169,16 +169,24 @@ void Registry::finalize() {
 
 // ---- parsing -----------------------------------------------------------------------------
 
-// Prefabs written by the build (the level sites, scripts/gen_prefabs.py) come first, then the authored ones.
-std::string prefabFile(const std::string& assetDir, const std::string& name) {
-#ifdef EXC_GENERATED_ASSET_DIR
-  const std::string generated = std::string(EXC_GENERATED_ASSET_DIR) + "/prefabs/" + name + ".json";
-  if (std::ifstream(generated).good()) return generated;
-#endif
-  return assetDir + "/prefabs/" + name + ".json";
-}
+std::string prefabFile(const std::string& assetDir, const std::string& name) { return assetDir + "/prefabs/" + name + ".json"; }
 
 namespace {
+
+std::map<std::string, PrefabBuilder>& prefabBuilders() {
+  static std::map<std::string, PrefabBuilder> b;
+  return b;
+}
+
+// The builder of a prefab name in a built folder, and the name's rest; null otherwise.
+PrefabBuilder builderFor(const std::string& name, std::string& rest) {
+  const size_t slash = name.find('/');
+  if (slash == std::string::npos) return nullptr;
+  auto it = prefabBuilders().find(name.substr(0, slash));
+  if (it == prefabBuilders().end()) return nullptr;
+  rest = name.substr(slash + 1);
+  return it->second;
+}
 
 // Nesting beyond these is refused before anything walks the tree, so no walk
 // recurses deeper than they allow, whatever the file holds.
@@ -449,7 +457,25 @@ struct Parser {
         return;
       }
       auto known = fileOf.find(name);
-      if (known == fileOf.end()) known = fileOf.emplace(name, prefabFile(assetDir, name)).first;
+      std::string rest;
+      if (known == fileOf.end()) {
+        if (const PrefabBuilder build = builderFor(name, rest)) {
+          json made;
+          std::string source;
+          std::vector<LoadError> buildErrors;
+          if (!build(assetDir, rest, made, source, buildErrors)) {
+            if (buildErrors.empty()) buildErrors.push_back({file, path + "/prefab", "no prefab \"" + printable(name) + "\""});
+            errors.insert(errors.end(), buildErrors.begin(), buildErrors.end());
+            return;
+          }
+          Cached c{std::move(made), {}};
+          prefabMentions(c.tree, c.mentions);
+          prefabs[source] = std::move(c);
+          known = fileOf.emplace(name, source).first;
+        } else {
+          known = fileOf.emplace(name, prefabFile(assetDir, name)).first;
+        }
+      }
       const std::string pfile = known->second;
       auto cached = prefabs.find(pfile);
       if (cached == prefabs.end()) {
@@ -769,10 +795,15 @@ bool instantiateScene(Engine& e, const std::string& file, std::vector<LoadError>
   return def && instantiateDef(e, *def, errors);
 }
 
+void registerPrefabBuilder(const std::string& folder, PrefabBuilder builder) { prefabBuilders()[folder] = builder; }
+
 GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* parent, std::vector<LoadError>& errors) {
+  return instantiateDefinition(e, json{{"prefab", name}}, "<prefab " + name + ">", parent, errors);
+}
+
+GameObject* instantiateDefinition(Engine& e, json inst, const std::string& file, GameObject* parent, std::vector<LoadError>& errors) {
   SceneDef def;
-  def.file = "<prefab " + name + ">";
-  json inst = {{"prefab", name}};
+  def.file = file;
   Parser p{e.assetDir, errors, {}};
   const size_t before = errors.size();
   p.expect(inst);
@@ -780,6 +811,7 @@ GameObject* instantiatePrefab(Engine& e, const std::string& name, GameObject* pa
   p.expand(inst, self, "", 1);
   if (errors.size() != before) return nullptr;
   noteOrigin(inst, self, "");  // the instance is the whole file: its root is at ""
+  if (inst.is_object()) inst["__prefabRoot"] = true;  // "~/" in its fields starts at it, as in any prefab
   def.files.assign(p.files.begin(), p.files.end());
   def.objects = json::array({std::move(inst)});
   std::vector<GameObject*> roots;

@@ -36,10 +36,22 @@ bool instantiateDef(Engine& engine, const SceneDef& def, std::vector<LoadError>&
 // nesting within the loader's limit); false with one error naming the file otherwise.
 bool readJsonFile(const std::string& file, size_t maxBytes, json& out, std::vector<LoadError>& errors);
 
-// Where the prefab NAME lives: the build's generated prefabs first, then assets/prefabs.
+// Where the prefab NAME lives: assets/prefabs/NAME.json.
 std::string prefabFile(const std::string& assetDir, const std::string& name);
+
+// Prefabs that are made from other data instead of read: a prefab named "FOLDER/REST" whose
+// folder has a builder is the tree the builder makes from REST (the level sites, made from
+// their level files). `source` names the file the tree came from, for errors; on failure the
+// builder gives its errors and false.
+using PrefabBuilder = bool (*)(const std::string& assetDir, const std::string& rest, json& out, std::string& source,
+                               std::vector<LoadError>& errors);
+void registerPrefabBuilder(const std::string& folder, PrefabBuilder builder);
 
 // Instantiates a prefab (assets/prefabs/NAME.json) at run time under `parent`.
 GameObject* instantiatePrefab(Engine& engine, const std::string& name, GameObject* parent, std::vector<LoadError>& errors);
+// Instantiates one object definition made at run time (prefab instances in it expanded);
+// `file` names it in errors.
+GameObject* instantiateDefinition(Engine& engine, json definition, const std::string& file, GameObject* parent,
+                                  std::vector<LoadError>& errors);
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 // libFuzzer target: scene files as `excavator --check` reads them, with one
-// prefab of the fuzzer's own, and the same text read as a level file. The input is the
+// prefab of the fuzzer's own, and the same text read as a level file and, when accepted,
+// built into a level's site. The input is the
 // scene text; after the first NUL byte, the rest is the prefab "fuzz"
 // (assets/prefabs/fuzz.json). Every input
 // must end in errors or a clean check, never a crash, a hang or a leak; and what the
@@ -16,9 +17,11 @@
 
 #include "device/headless.h"
 #include "game/level/LevelFile.h"
+#include "game/level/LevelSite.h"
 #include "platform/contract.h"
 #include "platform/engine.h"
 #include "platform/json_read.h"
+#include "platform/scene_file.h"
 
 namespace {
 
@@ -31,6 +34,9 @@ struct Folder {
     root = base / ("exc-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(root / "prefabs");
     fs::create_directories(root / "scenes");
+    fs::create_directories(root / "levels");
+    for (auto& f : fs::directory_iterator(fs::path(EXC_ASSET_DIR) / "levels"))
+      fs::copy_file(f.path(), root / "levels" / f.path().filename(), fs::copy_options::overwrite_existing);
     // The game's own prefabs, so instances of them are reached too.
     for (auto& f : fs::directory_iterator(fs::path(EXC_ASSET_DIR) / "prefabs"))
       fs::copy_file(f.path(), root / "prefabs" / f.path().filename(), fs::copy_options::overwrite_existing);
@@ -104,10 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Against the gameplay scene's contract: the widest one (it holds every scene's items too).
   auto errors = eng::checkScene(e, scene.string(), 2);
   for (auto& err : errors) (void)err.text();
-  // The same text as a level file: read, decoded and checked, never more.
+  // The same text as a level file: read, decoded and checked; a file the checks accept is
+  // built into its site and the site instantiated, as a level loads.
   game::LevelFile level;
   std::vector<eng::LoadError> levelErrors;
-  game::readLevelFile(scene.string(), level, levelErrors);
+  if (game::readLevelFile(scene.string(), level, levelErrors)) {
+    eng::json site;
+    if (game::buildLevelSiteFromFile(scene.string(), "Level-9", site, levelErrors))
+      eng::instantiateDefinition(e, std::move(site), scene.string(), nullptr, levelErrors);
+  }
   for (auto& err : levelErrors) (void)err.text();
   return 0;
 }

@@ -16,7 +16,7 @@ const bool kTaskNames = [] {
   return true;
 }();
 
-// The sites the level builder dresses (scripts/gen_prefabs.py, THEMES).
+// The sites the level builder dresses (src/game/level/LevelSite.cpp, themes()).
 constexpr const char* kThemes[] = {"quarry", "park", "city", "pipeline", "houses", "desert", "riverside", "harbour"};
 
 constexpr float kRoadWidth = 5.5f;  // the tarmac strip the builder lays along a road
