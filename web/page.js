@@ -461,11 +461,66 @@
     save();
   });
 
+  // ---- a level file from the address or the player's disk ----
+  // ?levelfile= carries the file's text in URL-safe base64. The address is anyone's: it never
+  // names a path (the page writes the text to a place of its own), and anything over a level
+  // file's size or that is not base64 is refused before the game sees it; the game then checks
+  // the file as any level file.
+  var kLevelFileBytes = 65536, kPlayedLevel = '/played/level.json';
+  function levelBytes(text) {
+    if (text.length > Math.ceil(kLevelFileBytes / 3) * 4 + 2 || !/^[A-Za-z0-9_-]+={0,2}$/.test(text)) return null;
+    var bin;
+    try {
+      bin = atob(text.replace(/=+$/, '').replace(/-/g, '+').replace(/_/g, '/'));
+    } catch (e) {
+      return null;
+    }
+    if (bin.length > kLevelFileBytes) return null;
+    var bytes = new Uint8Array(bin.length);
+    for (var i = 0; i < bin.length; ++i) bytes[i] = bin.charCodeAt(i);
+    return bytes;
+  }
+  function levelLink(bytes) {
+    var bin = '';
+    for (var i = 0; i < bytes.length; ++i) bin += String.fromCharCode(bytes[i]);
+    return btoa(bin).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  var playedLevel = null;
+  if (params.has('levelfile')) {
+    playedLevel = levelBytes(params.get('levelfile'));
+    if (!playedLevel) console.error('levelfile: not a level file in URL-safe base64 of at most ' + kLevelFileBytes + ' bytes; the game starts as usual');
+  }
+  // A picked or dropped file plays through its own link, so it can be shared as one.
+  function openLevelFile(file) {
+    if (!file || file.size > kLevelFileBytes) return;
+    file.arrayBuffer().then(function (buf) {
+      var q = new URLSearchParams(location.search);
+      q.set('levelfile', levelLink(new Uint8Array(buf)));
+      location.search = q.toString();
+    });
+  }
+  var picker = document.getElementById('level-pick');
+  // The picker shows on ?pick; a file dropped on the page works always.
+  if (picker && params.has('pick')) document.getElementById('level-open').hidden = false;
+  if (picker) picker.addEventListener('change', function () { openLevelFile(picker.files[0]); });
+  window.addEventListener('dragover', function (e) { e.preventDefault(); });
+  window.addEventListener('drop', function (e) {
+    e.preventDefault();
+    if (e.dataTransfer && e.dataTransfer.files.length) openLevelFile(e.dataTransfer.files[0]);
+  });
+  function writePlayedLevel() {
+    if (!playedLevel) return;
+    FS.mkdir('/played');
+    FS.writeFile(kPlayedLevel, playedLevel);
+  }
+  state.levelLink = levelLink;
+
   // ---- the program ----
   var args = ['--data-dir', '/save'];
+  if (playedLevel) args.push('--level-file', kPlayedLevel);
   ['level', 'autoplay'].forEach(function (name) {
     var v = params.get(name);
-    if (v !== null && /^(\d{1,2}|all)$/.test(v)) args.push('--' + name, v);
+    if (v !== null && /^(\d{1,2}|all)$/.test(v) && !(playedLevel && name === 'level')) args.push('--' + name, v);
   });
   if (trace) args.push('--trace');
   if (params.has('devtools')) args.push('--dev-tools');
@@ -473,7 +528,7 @@
   var Module = window.Module = {
     canvas: canvas,
     arguments: args,
-    preRun: [mountSave],
+    preRun: [mountSave, writePlayedLevel],
     print: function (line) {
       state.lines.push(line);
       if (trace) console.log(line);

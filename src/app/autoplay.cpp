@@ -301,7 +301,12 @@ void Autoplayer::beforeFrame() {
       return;
     case Phase::Loading:
       // The switch happens at the end of the requesting frame; the director starts in the next.
-      if (e.time.frameCount() < loadFrame_ + 2 || e.activeSceneIndex() != kGameplayScene) return;
+      // A level that cannot start sends the game back to the menu instead.
+      if (e.time.frameCount() >= loadFrame_ + 2 && e.activeSceneIndex() != kGameplayScene) {
+        start_ = e.time.time();
+        return finishLevel(false, "did not start");
+      }
+      if (e.time.frameCount() < loadFrame_ + 2) return;
       player_ = std::make_unique<LevelPlayer>(e);
       start_ = e.time.time();
       frames_ = 0;
@@ -362,23 +367,34 @@ std::vector<int> autoplayLevels(const std::string& which) {
 namespace {
 
 void printOutcome(const LevelOutcome& o) {
+  const std::string& file = game::GameManager::Instance().PlayedLevelFile;
+  const std::string what = o.level == kFileLevel ? file : "level " + std::to_string(o.level);
   if (o.won)
-    std::printf("level %d: won in %.1f s (%d %s)\n", o.level, o.seconds, o.stars, o.stars == 1 ? "star" : "stars");
+    std::printf("%s: won in %.1f s (%d %s)\n", what.c_str(), o.seconds, o.stars, o.stars == 1 ? "star" : "stars");
   else
-    std::printf("level %d: lost (%s) in %.1f s\n", o.level, o.reason.c_str(), o.seconds);
+    std::printf("%s: lost (%s) in %.1f s\n", what.c_str(), o.reason.c_str(), o.seconds);
   std::fflush(stdout);
+}
+
+// The levels --autoplay plays: with --level-file, that file alone.
+std::vector<int> autoplayed(const Options& o) {
+  if (!o.levelFile.empty()) return {kFileLevel};
+  return autoplayLevels(o.autoplay);
 }
 
 int runAutoplay(Session& s) {
   const std::string& which = s.options().autoplay;
+  if (!s.options().levelFile.empty()) game::GameManager::Instance().PlayedLevelFile = s.options().levelFile;
   if (which.empty()) {
     if (const int n = s.options().level; n >= 1 && n <= 8) {  // --level: straight into the gameplay scene
       game::GameManager::Instance().CurrentLevel = n;
       s.engine().loadScene(kGameplayScene);
+    } else if (!s.options().levelFile.empty()) {
+      s.engine().loadScene(kGameplayScene);
     }
     return s.runHeadless();
   }
-  std::vector<int> levels = autoplayLevels(which);
+  std::vector<int> levels = autoplayed(s.options());
   if (levels.empty()) {
     std::fprintf(stderr, "excavator: --autoplay takes a level 1-8 or all, not \"%s\"\n", which.c_str());
     return 2;
@@ -399,7 +415,7 @@ int runAutoplay(Session& s) {
 // In a window the player runs inside the window's own loop, with a pause on each result.
 void setupWindowAutoplay(Session& s) {
   if (s.options().headless || s.options().autoplay.empty()) return;
-  std::vector<int> levels = autoplayLevels(s.options().autoplay);
+  std::vector<int> levels = autoplayed(s.options());
   if (levels.empty()) return;
   auto a = std::make_shared<Autoplayer>(s, std::move(levels), 2.5);
   a->onLevelEnd = printOutcome;

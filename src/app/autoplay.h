@@ -60,6 +60,9 @@ class LevelPlayer {
   int attempt_ = 0;
 };
 
+// The level number that stands for the played level file (the director gives it its own).
+inline constexpr int kFileLevel = 0;
+
 struct LevelOutcome {
   int level = 0;
   bool won = false;

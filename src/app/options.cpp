@@ -13,7 +13,9 @@ const char* usage() {
   return "usage: excavator [options]\n"
          "  (no options)            play in a window, starting at the main menu\n"
          "  --level N               start straight in level N (1-8)\n"
-         "  --autoplay [N|all]      the built-in player plays level N, every level, or a demo\n"
+         "  --level-file FILE       play a level file (see docs/level-format.md)\n"
+         "  --autoplay [N|all]      the built-in player plays level N, every level, or a demo;\n"
+         "                          with --level-file, that file\n"
          "  --script FILE           timed input actions, one a line: <seconds> <action> <args>\n"
          "  --frames N              quit after N frames (at most 100000000)\n"
          "  --seconds S             quit after S seconds of unscaled time (at most 86400)\n"
@@ -129,6 +131,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
       }
       (a == "--seconds" ? o.seconds : o.fps) = d;
+    } else if (a == "--level-file") {
+      const char* v = value("a file");
+      if (!v) return std::nullopt;
+      o.levelFile = v;
     } else if (a == "--data-dir" || a == "--script" || a == "--screenshot") {
       const char* v = value(a == "--data-dir" ? "a folder" : "a file");
       if (!v) return std::nullopt;
@@ -155,6 +161,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       error = "unknown option \"" + a + "\" (see --help)";
       return std::nullopt;
     }
+  }
+  if (!o.levelFile.empty() && o.level > 0) {
+    error = "--level-file plays its own level: leave out --level";
+    return std::nullopt;
+  }
+  if (!o.levelFile.empty() && !o.autoplay.empty() && o.autoplay != "all" && o.autoplay != "demo") {
+    error = "--autoplay with --level-file plays that file: leave out the level number";
+    return std::nullopt;
   }
   return o;
 }

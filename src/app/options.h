@@ -12,6 +12,7 @@ struct Options {
   std::vector<std::string> checkFiles;
   int scene = 0;
   int level = 0;             // 0: start at the scene given
+  std::string levelFile;     // a level file to play instead of the game's levels
   std::string autoplay;      // "", "1".."8" or "all"; "demo" in a window without a value
   long frames = -1;          // -1: until quit (window) or the default length (headless)
   double seconds = -1;

@@ -21,6 +21,10 @@ void WindowRun::load(const Options& o, std::unique_ptr<dev::Services> services) 
     game::GameManager::Instance().CurrentLevel = options.level;
     options.scene = 2;
   }
+  if (!options.levelFile.empty()) {
+    game::GameManager::Instance().PlayedLevelFile = options.levelFile;
+    options.scene = 2;
+  }
   session = std::make_unique<Session>(options, std::move(services));
   // Nothing else touches the session until start() has waited for this.
   Session* s = session.get();

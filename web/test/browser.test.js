@@ -1024,3 +1024,23 @@ test('leaving the page records the quit, as QUIT does, and saves it', async () =
   assert.match(await next.page.evaluate(analyticsText), /User left the game/);
   await context.close();
 });
+
+test('a level file in the address is built and won by the built-in player; an address that is no level file starts the game as usual', async () => {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const file = fs.readFileSync(path.join(__dirname, '..', '..', 'tests', 'fixtures', 'level_9.json'));
+  const context = await browser.newContext(phone);
+  const {page, problems} = await open(context, url + '?autoplay=all&trace&levelfile=' + file.toString('base64url'));
+  await waitLine(page, /^\/played\/level\.json: won in /, 0, 240000);
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+
+  for (const bad of ['..%2F..%2Fassets%2Flevels%2Flevel_1.json', 'A'.repeat(100000), '%00%01']) {
+    const c = await browser.newContext(phone);
+    const {page: p, problems: seen} = await open(c, url + '?trace&levelfile=' + bad);
+    await waitScene(p, 0);
+    assert.ok(seen.some((s) => s.includes('levelfile: not a level file')), seen.join('\n'));
+    assert.ok(!(await p.evaluate(() => FS.analyzePath('/played/level.json').exists)));
+    await c.close();
+  }
+});

@@ -16,6 +16,9 @@ class GameManager {
 
   int controlNumber = 1;  // 1 button steering, 2 tilt steering
   int CurrentLevel = 1;
+  // A level file played instead of the table's levels (--level-file, or a file the page was
+  // given): the director adds it after them and plays it until the player goes to the menu.
+  std::string PlayedLevelFile;
   LevelKind Level;  // the kind of the level being played, published by the level director
   std::optional<std::string> GameStatus;  // "Loose" is the only value any rule tests
   int SessionStatus = 0;

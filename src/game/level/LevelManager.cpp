@@ -8,6 +8,7 @@
 #include "game/core/Preferences.h"
 #include "game/core/SceneContract.h"
 #include "game/level/LevelFile.h"
+#include "game/level/LevelSite.h"
 #include "game/services/AdsHandler.h"
 #include "platform/contract.h"
 #include "platform/packages.h"
@@ -178,6 +179,46 @@ void LevelManager::setCircle(float scale) {
 void LevelManager::awake() {
   StartLevel = 1;
   readLevelFiles();
+  if (!GameManager::Instance().PlayedLevelFile.empty()) addPlayedLevel();
+}
+
+void LevelManager::fillRecord(Level_Data& r, const LevelFile& f) {
+  r.Objective = static_cast<int>(f.steps.size());
+  r.isTimeBased = f.countdown > 0;
+  r.LevelTime = f.countdown;
+  r.ParTime = f.par;
+  r.StartCamera = f.startCamera;
+  r.Instruction = f.instruction;
+  r.Kind = f.kind;
+  r.Prompts = f.prompts();
+}
+
+// A level file from outside the game's table: its site is built now, beside the shipped ones,
+// and it becomes the entry after them. A file that cannot be played is reported as the
+// level's problem when it starts, as a broken shipped file would be.
+void LevelManager::addPlayedLevel() {
+  const std::string& file = GameManager::Instance().PlayedLevelFile;
+  Levels.emplace_back();
+  fileProblems_.emplace_back();
+  fileLevel_ = static_cast<int>(Levels.size());
+  Level_Data& r = Levels.back();
+  LevelFile f;
+  eng::json site;
+  std::vector<eng::LoadError> errors;
+  const std::string name = "Level-" + std::to_string(fileLevel_);
+  eng::GameObject* root = nullptr;
+  if (readLevelFile(file, f, errors) && buildLevelSiteFromFile(file, name, site, errors))
+    root = eng::instantiateDefinition(engine(), std::move(site), file, nullptr, errors);
+  if (!root) {
+    fileProblems_.back() = errors.empty() ? file + ": cannot be built" : errors.front().text();
+    return;
+  }
+  fillRecord(r, f);
+  r.File = file;
+  r.LevelObject = eng::ObjectRef(root);
+  r.SpawnPoint = eng::ObjectRef(root->findChild("SpawnPoint"));
+  if (eng::GameObject* dests = root->findChild("Destinations"))
+    for (size_t i = 0; i < dests->childCount(); ++i) r.LevelDestinations.push_back(eng::ObjectRef(dests->child(i)));
 }
 
 void LevelManager::readLevelFiles() {
@@ -190,16 +231,7 @@ void LevelManager::readLevelFiles() {
       fileProblems_[i] = "level file name \"" + r.File.substr(0, 64) + "\" is not a plain name";
       continue;
     }
-    const LevelFile* f = cachedLevelFile(path, fileProblems_[i]);
-    if (!f) continue;
-    r.Objective = static_cast<int>(f->steps.size());
-    r.isTimeBased = f->countdown > 0;
-    r.LevelTime = f->countdown;
-    r.ParTime = f->par;
-    r.StartCamera = f->startCamera;
-    r.Instruction = f->instruction;
-    r.Kind = f->kind;
-    r.Prompts = f->prompts();
+    if (const LevelFile* f = cachedLevelFile(path, fileProblems_[i])) fillRecord(r, *f);
   }
 }
 
@@ -237,6 +269,7 @@ void LevelManager::start() {
   gm.SecondPart = false;
   gm.GameStatus.reset();
 
+  if (fileLevel_ > 0) gm.CurrentLevel = fileLevel_;  // a played file is the level, whatever was chosen before
   Current = gm.CurrentLevel;
   if (const std::string why = startProblem(); !why.empty()) return fault(why);
   const Level_Data& r = Levels[static_cast<size_t>(Current - 1)];
@@ -518,8 +551,9 @@ void LevelManager::showResult(bool won) {
   const double took = elapsed();
   stars_ = starsFor(took, r->ParTime);
   Preferences& p = Preferences::Instance();
-  const int best = p.BestStars(Current);
-  if (stars_ > best) p.BestStars(Current, stars_);
+  // A level file from outside the table earns no stored stars.
+  const int best = Current == fileLevel_ ? 0 : p.BestStars(Current);
+  if (stars_ > best && Current != fileLevel_) p.BestStars(Current, stars_);
   if (eng::Text* t = (last ? Game_Elements.FinalCompleteText : Game_Elements.LevelCompleteText).get())
     t->setText(winReport(took, r->ParTime, stars_, best));
   if (eng::GameObject* row = (last ? Game_Elements.FinalCompleteStars : Game_Elements.LevelCompleteStars).get())
@@ -530,7 +564,7 @@ void LevelManager::showResult(bool won) {
 
 void LevelManager::UpdateLevel() {
   Preferences& p = Preferences::Instance();
-  if (Current == p.Level() && Current < static_cast<int>(Levels.size())) p.Level(p.Level() + 1);
+  if (Current == p.Level() && Current < static_cast<int>(Levels.size()) && Current != fileLevel_) p.Level(p.Level() + 1);
 }
 
 void LevelManager::NextLevel() {
@@ -556,6 +590,7 @@ void LevelManager::MainMenu() {
   gm.donewithDroping = false;
   gm.isEnableExacavatorControls = false;
   gm.isnotInRange = false;
+  gm.PlayedLevelFile.clear();  // the level select plays the game's own levels again
   setActive(Game_Elements.LoadingScreen, true, "LoadingScreen");
   load(scene::kMainMenu);
 }

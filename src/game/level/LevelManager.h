@@ -14,6 +14,8 @@
 
 namespace game {
 
+struct LevelFile;
+
 // One level's authored record.
 struct Level_Data {
   eng::ObjectRef LevelObject;
@@ -174,6 +176,8 @@ class LevelManager : public eng::Component {
   void setSteering(int controlNumber);
   void setActive(const eng::ObjectRef& o, bool on, const char* what);
   std::string startProblem() const;
+  void addPlayedLevel();
+  void fillRecord(Level_Data& r, const LevelFile& f);
   // An authoring fault: one error naming what is missing, then back to the main menu.
   void fault(const std::string& what);
   void load(int buildIndex);
@@ -186,6 +190,7 @@ class LevelManager : public eng::Component {
   eng::ObjectRef driveCameraObj;
   bool faulted_ = false;
   std::vector<std::string> fileProblems_;  // per entry of Levels: why its level file cannot be used
+  int fileLevel_ = 0;  // the entry a played level file took (1-based), 0 for none
   LossReason lossReason_ = LossReason::None;
   double startTime_ = 0, endTime_ = -1;
   int stars_ = 0;
