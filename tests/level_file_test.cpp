@@ -96,6 +96,10 @@ TEST(LevelFiles, BrokenFilesAreRefusedNamingTheField) {
                                          (r[0][1].get<double>() + r[1][1].get<double>()) / 2};
        },
        "/layout/pits/0/at", "a pit on a road the level needs"},
+      {"a pit on the truck spot", 3, [](json& j) { j["layout"]["pits"][0]["at"] = j["layout"]["truck"]["at"]; }, "/layout/pits/0/at",
+       "a pit on the truck spot"},
+      {"a pit on the pile", 1, [](json& j) { j["layout"]["pits"] = {{{"at", {1.5, 17}}, {"size", 2}}}; }, "/layout/pits/0/at",
+       "a pit on pile 0"},
       {"a work spot out of the arm's reach", 3, [](json& j) { j["steps"][0]["at"] = {0, 2}; }, "/steps/0/at",
        "cannot reach its pile"},
       {"a work spot facing away from the truck", 3,

@@ -26,6 +26,7 @@ constexpr float kBedBehind = 1.1f;  // the bed's centre behind the truck's
 constexpr game::reach::Target kSandPile{1.2f, 0, 1.2f}, kBrickPile{1.1f, 0, 1.2f}, kBed{1.3f, 1.2f, 3.0f};
 constexpr float kOverlap = 0.35f;  // how far into its target the bucket must get
 constexpr float kYardMargin = 3.0f;  // a vehicle's half length: nothing stands closer to the fence
+constexpr float kPileKerb = 2.9f;    // the kerb round a heap, as the site builds it
 
 template <class M>
 void addField(eng::FieldTable& t, const char* name, M LevelFile::*member) {
@@ -254,6 +255,25 @@ class Checker {
       }
       drives.push_back({from, s.at});
       from = s.at;
+    }
+    // What stands on the ground: a pit under it would swallow the machine that works there.
+    struct Place {
+      eng::Vec2 at;
+      float radius;
+      std::string what;
+    };
+    std::vector<Place> places{{lay.spawn.at, kYardMargin, "the spawn"}};
+    for (size_t i = 0; i < lay.piles.size(); ++i) places.push_back({lay.piles[i].at, kPileKerb, "pile " + std::to_string(i)});
+    if (lay.hasDropArea) places.push_back({lay.dropArea.at, lay.dropArea.size * 0.7072f, "the drop area"});
+    if (lay.hasTruck) places.push_back({lay.truck.at, kYardMargin, "the truck spot"});
+    for (size_t i = 0; i < lay.pits.size(); ++i) {
+      for (const Place& p : places) {
+        const eng::Vec2 d = lay.pits[i].at - p.at;
+        if (std::sqrt(d.x * d.x + d.y * d.y) < p.radius + lay.pits[i].size * 0.7072f) {
+          error("/layout/pits/" + std::to_string(i) + "/at", "a pit on " + p.what + " (" + num(p.at.x) + ", " + num(p.at.y) + ")");
+          break;
+        }
+      }
     }
     for (size_t i = 0; i < lay.pits.size(); ++i) {
       const float clear = kRoadWidth / 2 + lay.pits[i].size * 0.7072f;  // the pit's corner off the tarmac
