@@ -1035,7 +1035,7 @@ test('a level file in the address is built and won by the built-in player; an ad
   assert.deepStrictEqual(problems, []);
   await context.close();
 
-  for (const bad of ['..%2F..%2Fassets%2Flevels%2Flevel_1.json', 'A'.repeat(100000), '%00%01']) {
+  for (const bad of ['..%2F..%2Fassets%2Flevels%2Flevel_1.json', 'A'.repeat(100000), '%00%01', 'e30*']) {
     const c = await browser.newContext(phone);
     const {page: p, problems: seen} = await open(c, url + '?trace&levelfile=' + bad);
     await waitScene(p, 0);

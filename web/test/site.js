@@ -14,7 +14,7 @@ function serve(shape, plain = false, site = SITE) {
   const replaced = new Map();
   const fn = handler(site, {replaced, shape, plain});
   return new Promise((resolve) => {
-    const server = http.createServer(fn);
+    const server = http.createServer({maxHeaderSize: 256 * 1024}, fn);  // room for a level file's longest address
     server.listen(0, '127.0.0.1', () => resolve({server, replaced, stats: fn.stats, url: `http://127.0.0.1:${server.address().port}/`}));
   });
 }
