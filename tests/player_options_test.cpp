@@ -288,6 +288,10 @@ TEST(PlayerOptions, BothHandsLayoutsFitEveryLandscapeShape) {
           EXPECT_FALSE(overlap(r, rect(q))) << p << " covers " << q;
         }
       }
+      for (size_t i = 0; i < std::size(kStayClear); ++i)  // the top row, mirrored too, keeps apart
+        for (size_t j = i + 1; j < std::size(kStayClear); ++j) {
+          EXPECT_FALSE(overlap(rect(kStayClear[i]), rect(kStayClear[j]))) << kStayClear[i] << " and " << kStayClear[j];
+        }
       const eng::Rect2 l = rect("UI/DriveCanvas/Left"), r = rect("UI/DriveCanvas/Right");
       EXPECT_LT(l.max.x, r.min.x) << "the left arrow is left of the right one";
       float pedalMin = 1e9f, pedalMax = -1e9f;
