@@ -290,7 +290,12 @@ void WorkGuide::update() {
     return show(text_);
   }
   refusedUntil_ = -1;
-  if (g.kind == reach::Guidance::There || d > zone->farthest + near) return hide();
+  if (g.kind == reach::Guidance::There) return hide();
+  // Far off, only a target out of sight is worth a word: which way to turn to see its marker.
+  // No distance, since the straight line may cross pits; the roads and the minimap lead there.
+  if (d > zone->farthest + near &&
+      std::fabs(reach::bearingTo(at.x, at.z, heading, to.x, to.z)) < farBearing)
+    return hide();
   show(where);
 }
 
@@ -298,6 +303,7 @@ void WorkGuide::describe(eng::TypeBuilder<WorkGuide>& b) {
   b.field("box", &WorkGuide::box)
       .field("label", &WorkGuide::label)
       .field("near", &WorkGuide::near)
+      .field("farBearing", &WorkGuide::farBearing)
       .field("showSeconds", &WorkGuide::showSeconds)
       .field("stuckSeconds", &WorkGuide::stuckSeconds)
       .field("stuckMetres", &WorkGuide::stuckMetres)

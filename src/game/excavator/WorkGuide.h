@@ -31,6 +31,7 @@ class WorkGuide : public eng::Component {
   eng::ObjectRef box;       // shown while there is something to say (authored inactive)
   eng::Ref<eng::Text> label;
   float near = 10;          // metres beyond the band's far edge where guiding starts
+  float farBearing = 50;    // degrees off the nose beyond which a far target is out of view
   float showSeconds = 2.5f; // game time a refused press's reason stays
   float stuckSeconds = 1;   // drive held this long without getting stuckMetres on is blocked
   float stuckMetres = 0.3f;
