@@ -18,6 +18,7 @@ test.before(async () => {
   browser = await puppeteer.launch({
     browser: 'firefox', executablePath: FIREFOX, headless: false,
     args: ['--width=1024', '--height=600'],
+    env: {...process.env, TZ: 'Europe/Berlin'},
     extraPrefsFirefox: {'media.autoplay.default': 0, 'media.volume_scale': '0.0'},
   });
 });
@@ -26,10 +27,12 @@ test.after(async () => {
 });
 
 // A fresh profile's worth of state per case: its own browser context and its own host.
-async function fresh(query = '') {
+// `before(page)` runs ahead of the page's own scripts.
+async function fresh(query = '', before = null) {
   const host = await serve();
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (before) await before(page);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
@@ -56,12 +59,27 @@ async function waitLine(page, re, timeout = 60000) {
   return h.jsonValue();
 }
 
-test('Firefox: the main menu is drawn', async () => {
-  const f = await fresh('?trace');
+// Firefox puts a location prompt over the title when a page asks: the menu asks nothing.
+test('Firefox: the main menu is drawn, with no location asked for', async () => {
+  const f = await fresh('?trace', (page) => page.evaluateOnNewDocument(() => {
+    window.__asked = [];
+    const g = navigator.geolocation;
+    for (const m of ['getCurrentPosition', 'watchPosition']) {
+      const original = g[m].bind(g);
+      g[m] = (...a) => { window.__asked.push(m); return original(...a); };
+    }
+  }));
   try {
     await waitScene(f.page, 0);
     await f.page.waitForFunction(() => window.excavator.frames > 10, {polling: 100, timeout: 30000});
     assert.ok(distinctColours(Buffer.from(await f.page.screenshot({type: 'png'}))) > 40, 'the menu looks blank');
+    // The consent flow has run, its region from the time zone (the browser runs in Berlin's).
+    await f.page.waitForFunction(() => {
+      const file = '/save/analytics.jsonl';
+      return FS.analyzePath(file).exists &&
+        FS.readFile(file, {encoding: 'utf8'}).split('\n').some((l) => l && JSON.parse(l).event === 'EU-Country: DE');
+    }, {polling: 100, timeout: 30000});
+    assert.deepStrictEqual(await f.page.evaluate(() => window.__asked), []);
     assert.deepStrictEqual(f.problems, []);
   } finally {
     await f.close();
