@@ -272,14 +272,21 @@ test('a new build replaces the old offline cache', async () => {
 
 test('links open in a new tab, and a screenshot comes as a download', async () => {
   const context = await browser.newContext({viewport: {width: 480, height: 270}});
-  await context.route(/example\.com/, (r) => r.fulfill({status: 200, body: 'ok'}));
+  const referrers = [];
+  await context.route(/example\.com/, (r) => {
+    referrers.push(r.request().headers()['referer'] || '');
+    return r.fulfill({status: 200, body: 'ok'});
+  });
   const {page, problems} = await open(context, url + '?devtools&trace');
   await waitScene(page, 0);
   const privacy = await centre(page, 'PrivacyButton');
   const [tab] = await Promise.all([context.waitForEvent('page'), page.mouse.click(privacy.x, privacy.y)]);
   await tab.waitForURL(/^https:\/\/www\.example\.com\/privacy/);
-  // The linked page has no way back to the game; the game was told a tab opened (no report).
+  // The linked page has no way back to the game and is not told where it came from; the
+  // game was told a tab opened (no report).
   assert.strictEqual(await tab.evaluate(() => window.opener), null);
+  assert.strictEqual(await tab.evaluate(() => document.referrer), '');
+  assert.deepStrictEqual(referrers, ['']);
   await tab.close();
   await page.bringToFront();
   const [download] = await Promise.all([page.waitForEvent('download', {timeout: 30000}), page.keyboard.press('f')]);
