@@ -1,9 +1,10 @@
-// Cost of starting a level (what retry and next level pay) and of a steady frame of a
+// Cost of starting a level (what retry and next level pay, and its first start in a new game) and of a steady frame of a
 // timed level, with heap allocations per frame (should be 0 once the level runs).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -44,6 +45,22 @@ void BM_LevelStart(benchmark::State& st) {
   st.counters["objects"] = static_cast<double>(w.engine.objectCount());
 }
 BENCHMARK(BM_LevelStart)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// A level's first start in a new game: the gameplay scene read and its sites made, as when the
+// game opens on a level.
+void BM_LevelFirstStart(benchmark::State& st) {
+  const int level = static_cast<int>(st.range(0));
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto w = std::make_unique<World>();
+    st.ResumeTiming();
+    w->start(level);
+    st.PauseTiming();
+    w.reset();
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LevelFirstStart)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_TimedLevelFrame(benchmark::State& st) {
   World w;
