@@ -84,6 +84,48 @@ TEST(LevelLayout, EveryLevelHoldsWhatItsRulesNeed) {
   }
 }
 
+// A pit ends the level where its striped barrier stands, not a hand's width outside it: the
+// hazard's trigger footprint is the barrier's outer edge.
+TEST(LevelLayout, PitsEndWhereTheirBarrierIsPainted) {
+  game::GameManager::resetForTests();
+  app::Session s(headless());
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  e.loadScene(2);
+  s.step(1.0 / 60);
+  int pits = 0;
+  for (int n = 1; n <= 8; ++n) {
+    eng::GameObject* lvl = root(e, "Level-" + std::to_string(n));
+    ASSERT_NE(lvl, nullptr);
+    for (size_t i = 0; i < lvl->childCount(); ++i) {
+      eng::GameObject* pit = lvl->child(i);
+      auto* trigger = pit->compareTag("env") ? pit->getComponent<eng::Collider>() : nullptr;
+      if (!trigger) continue;
+      SCOPED_TRACE("level " + std::to_string(n) + " " + pit->name());
+      ++pits;
+      // The barrier's footprint in the pit's frame: its posts and striped rails.
+      eng::Vec2 lo(1e9f), hi(-1e9f);
+      for (size_t k = 0; k < pit->childCount(); ++k) {
+        eng::GameObject* part = pit->child(k);
+        if (part->name().rfind("Post", 0) != 0 && part->name().rfind("Rail", 0) != 0) continue;
+        for (float sx : {-0.5f, 0.5f})
+          for (float sz : {-0.5f, 0.5f}) {
+            const eng::Vec3 c = part->localPosition() + part->localRotation() * (part->localScale() * eng::Vec3(sx, 0, sz));
+            lo = glm::min(lo, eng::Vec2(c.x, c.z)), hi = glm::max(hi, eng::Vec2(c.x, c.z));
+          }
+      }
+      ASSERT_LT(lo.x, hi.x) << "a barrier to see";
+      const eng::Vec2 half(trigger->size.x / 2, trigger->size.z / 2), mid(trigger->center.x, trigger->center.z);
+      EXPECT_NEAR(lo.x, mid.x - half.x, 0.01f);
+      EXPECT_NEAR(hi.x, mid.x + half.x, 0.01f);
+      EXPECT_NEAR(lo.y, mid.y - half.y, 0.01f);
+      EXPECT_NEAR(hi.y, mid.y + half.y, 0.01f);
+    }
+  }
+  EXPECT_GT(pits, 10);
+}
+
 // Whether some pose of the arm, from where the excavator stands now, puts the bucket on what
 // the prompt asks for: into a pile to scoop, or into the drop area / truck bed (clear of the
 // ground) to tip.

@@ -372,12 +372,13 @@ json pit(const std::string& name, const P3& at, double size) {
                         {"E", hx / 2 + bank / 2, 0, 90, hz}, {"W", -hx / 2 - bank / 2, 0, 270, hz}};
   for (const Side& s : banks)
     p.child(turned(std::string("Bank") + s.tag, "wedge", {s.px, 0.25, s.pz}, {s.length, 0.5, bank}, "#7a5a3c", {0, s.yaw, 0}, flat("dirt")));
-  // Barrier: four posts, a striped rail between each pair.
-  const double cx = sx / 2 - 0.1, cz = sz / 2 - 0.1;
+  // Barrier: four posts, a striped rail between each pair, their outer faces on the trigger's
+  // edge: the stripes are where a vehicle falls in.
+  const double cx = sx / 2 - 0.06, cz = sz / 2 - 0.06, rx = sx / 2 - 0.04, rz = sz / 2 - 0.04;
   const std::pair<double, double> posts[] = {{-cx, -cz}, {cx, -cz}, {cx, cz}, {-cx, cz}};
   for (int i = 0; i < 4; ++i)
     p.child(part("Post" + std::to_string(i), "box", {posts[i].first, 0.55, posts[i].second}, {0.12, 1.1, 0.12}, "#e8e8e8"));
-  const Side rails[] = {{"N", 0, cz, 90, sx}, {"S", 0, -cz, 90, sx}, {"E", cx, 0, 0, sz}, {"W", -cx, 0, 0, sz}};
+  const Side rails[] = {{"N", 0, rz, 90, sx}, {"S", 0, -rz, 90, sx}, {"E", rx, 0, 0, sz}, {"W", -rx, 0, 0, sz}};
   for (const Side& s : rails)
     p.child(turned(std::string("Rail") + s.tag, "box", {s.px, 0.95, s.pz}, {0.08, 0.16, s.length - 0.1}, "#ffffff", {0, s.yaw, 0},
                    lit("stripes", tiles(1, std::max(1L, roundEven(s.length))))));
