@@ -142,7 +142,9 @@ class SloppyPlayer {
     waited_ = false, waitFrames_ = 0;
     if (crane && !stopped_) {
       if (!armOpen && stopOff_ > 0) {
-        if (!overshootFrom_) overshootFrom_ = true, from_ = crane->position();
+        if (!overshootFrom_) overshootFrom_ = true, from_ = crane->position(), letGo_ = 0;
+        // The mark holds a key kept down: driving on past it takes a fresh press.
+        if ((letGo_ += e_.time.unscaledDeltaTime()) < 0.15) return true;
         if (glm::length(crane->position() - from_) < stopOff_) return hold(Key::W), true;
       }
       stopped_ = true, overshootFrom_ = false, startHeading_ = headingOf(*crane);
@@ -197,6 +199,7 @@ class SloppyPlayer {
   bool held_[eng::kKeyCount] = {};
   bool eWasDown_ = false, stopped_ = false, turned_ = false, waited_ = false, overshootFrom_ = false;
   int waitFrames_ = 0;
+  double letGo_ = 0;
   eng::Vec3 from_{0.0f};
   float startHeading_ = 0;
 };

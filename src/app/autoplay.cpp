@@ -100,7 +100,8 @@ bool Autopilot::driveTo(const Vec3& target, float radius) {
   // Ease off near the target so the stop lands inside the radius.
   const float wanted = std::min(v->topSpeed, 0.8f + 0.7f * dist);
   const bool tooFast = speed > wanted;
-  hold("Throttle", facing && !tooFast);
+  // A mark holds the machine against a throttle kept down as it arrives: let go to drive on.
+  hold("Throttle", facing && !tooFast && !v->throttleHeldBack());
   if (tooFast && speed > wanted + 1.5f) hold("Brake", true);
   return false;
 }

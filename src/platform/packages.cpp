@@ -175,7 +175,9 @@ void VehicleController::fixedUpdate() {
   restartHeld_ = in->restartBike;
   fullRestartHeld_ = in->fullRestartBike;
   const float full = fullThrottle > 0 ? fullThrottle : 1.0f;
-  drive(*rb, std::clamp(in->Vertical / full, 0.0f, 1.0f), std::clamp(in->Horizontal, -1.0f, 1.0f), in->rearBrakeOn, dt);
+  float throttle = std::clamp(in->Vertical / full, 0.0f, 1.0f);
+  if (throttleHeldBack_) throttleHeldBack_ = throttle > 0, throttle = 0;
+  drive(*rb, throttle, std::clamp(in->Horizontal, -1.0f, 1.0f), in->rearBrakeOn, dt);
   lean(dt);
 }
 

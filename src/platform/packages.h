@@ -52,6 +52,10 @@ class VehicleController : public Component {
   float currentAcceleration() const { return accel_; }  // m/s^2 along the heading, smoothed
   bool reversing() const { return reversing_; }
   void setReverse(bool on);   // the gear change; tells the game state hook
+  // The throttle held now moves nothing until it has been let go: a stop on a mark holds
+  // against a key kept down a moment too long. Pressed again, it drives on.
+  void holdThrottleUntilReleased() { throttleHeldBack_ = true; }
+  bool throttleHeldBack() const { return throttleHeldBack_; }
   bool isDriven() const;
   // Set by the game: told when the gear changes (the track scroll direction follows it).
   static void (*onReverseChanged)(bool reversing);
@@ -90,7 +94,7 @@ class VehicleController : public Component {
   };
   Decay gripDecay_, accelDecay_;
   Ref<DriveInput> input_;
-  bool restartHeld_ = false, fullRestartHeld_ = false, missingLogged_ = false;
+  bool restartHeld_ = false, fullRestartHeld_ = false, missingLogged_ = false, throttleHeldBack_ = false;
 };
 
 // "rigid_bike": relays the brake commands of the driving controls to the driven vehicle.
