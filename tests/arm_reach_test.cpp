@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "game/core/GameManager.h"
 #include "game/excavator/ArmReach.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -17,25 +18,13 @@ namespace fs = std::filesystem;
 using game::reach::Guidance;
 
 // A data folder of the test's own, removed at the end.
-struct OwnFolder {
-  fs::path path;
-  OwnFolder() {
-    std::string t = (fs::temp_directory_path() / "arm-reach-XXXXXX").string();
-    if (mkdtemp(t.data())) path = t;
-  }
-  ~OwnFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 TEST(ArmReach, TheModelPutsTheBucketWhereTheSceneDoes) {
-  OwnFolder dir;
-  ASSERT_FALSE(dir.path.empty());
+  testutil::TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
   game::GameManager::resetForTests();
   app::Options o;
   o.headless = true;
-  o.dataDir = dir.path.string();
+  o.dataDir = dir.str();
   app::Session s(o);
   s.engine().log.quiet = true;
   ASSERT_TRUE(s.start());

@@ -12,22 +12,11 @@
 #include "game/excavator/HeadingMark.h"
 #include "game/level/LevelManager.h"
 #include "platform/input.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct OwnFolder {
-  fs::path path;
-  OwnFolder() {
-    std::string t = (fs::temp_directory_path() / "heading-mark-XXXXXX").string();
-    if (mkdtemp(t.data())) path = t;
-  }
-  ~OwnFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 float headingOf(const eng::GameObject& o) {
   const eng::Vec3 f = o.forward();
@@ -35,12 +24,12 @@ float headingOf(const eng::GameObject& o) {
 }
 
 TEST(HeadingMark, ArrowOverTheMachineInTheViewFromAbove) {
-  OwnFolder dir;
-  ASSERT_FALSE(dir.path.empty());
+  testutil::TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
   game::GameManager::resetForTests();
   app::Options o;
   o.headless = true;
-  o.dataDir = dir.path.string();
+  o.dataDir = dir.str();
   app::Session s(o);
   s.engine().log.quiet = true;
   ASSERT_TRUE(s.start());

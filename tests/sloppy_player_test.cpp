@@ -17,23 +17,12 @@
 #include "game/core/GameManager.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Key;
-
-struct OwnFolder {
-  fs::path path;
-  OwnFolder() {
-    std::string t = (fs::temp_directory_path() / "sloppy-player-XXXXXX").string();
-    if (mkdtemp(t.data())) path = t;
-  }
-  ~OwnFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
@@ -216,12 +205,12 @@ class SloppyPlayerRun : public ::testing::TestWithParam<Sloppy> {};
 
 TEST_P(SloppyPlayerRun, StillWinsAndIsToldWhatToDoAtEveryStep) {
   const Sloppy c = GetParam();
-  OwnFolder dir;
-  ASSERT_FALSE(dir.path.empty());
+  testutil::TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
   game::GameManager::resetForTests();
   app::Options o;
   o.headless = true;
-  o.dataDir = dir.path.string();
+  o.dataDir = dir.str();
   o.fps = c.fps;
   app::Session s(o);
   s.engine().log.quiet = true;

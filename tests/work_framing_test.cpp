@@ -19,22 +19,11 @@
 #include "platform/physics.h"
 #include "platform/render_model.h"
 #include "platform/ui.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct OwnFolder {
-  fs::path path;
-  OwnFolder() {
-    std::string t = (fs::temp_directory_path() / "work-framing-XXXXXX").string();
-    if (mkdtemp(t.data())) path = t;
-  }
-  ~OwnFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // Where a world point lands on a screen of size `size` (y down), as the renderer projects it.
 bool onScreen(const eng::GameObject& cam, float fov, eng::Vec2 size, const eng::Vec3& p, eng::Vec2& at) {
@@ -80,12 +69,12 @@ eng::GameObject* descendant(eng::GameObject& o, const std::string& name) {
 TEST(WorkFraming, BucketAndTargetStayInViewBesideThePanel) {
   for (int n = 1; n <= 8; ++n) {
     SCOPED_TRACE("level " + std::to_string(n));
-    OwnFolder dir;
-    ASSERT_FALSE(dir.path.empty());
+    testutil::TempFolder dir;
+    ASSERT_FALSE(dir.path().empty());
     game::GameManager::resetForTests();
     app::Options o;
     o.headless = true;
-    o.dataDir = dir.path.string();
+    o.dataDir = dir.str();
     app::Session s(o);
     s.engine().log.quiet = true;
     ASSERT_TRUE(s.start());
@@ -158,12 +147,12 @@ TEST(WorkFraming, TheBucketShowsOverTheHouseWithTheBoomDown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    OwnFolder dir;
-    ASSERT_FALSE(dir.path.empty());
+    testutil::TempFolder dir;
+    ASSERT_FALSE(dir.path().empty());
     game::GameManager::resetForTests();
     app::Options o;
     o.headless = true;
-    o.dataDir = dir.path.string();
+    o.dataDir = dir.str();
     app::Session s(o);
     s.engine().log.quiet = true;
     ASSERT_TRUE(s.start());
@@ -202,12 +191,12 @@ namespace {
 float yawOf(const eng::Vec3& f) { return glm::degrees(std::atan2(f.x, f.z)); }
 
 TEST(Views, SideViewTurnsWithTheSwingAndTheTopViewKeepsNorthUp) {
-  OwnFolder dir;
-  ASSERT_FALSE(dir.path.empty());
+  testutil::TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
   game::GameManager::resetForTests();
   app::Options o;
   o.headless = true;
-  o.dataDir = dir.path.string();
+  o.dataDir = dir.str();
   app::Session s(o);
   s.engine().log.quiet = true;
   ASSERT_TRUE(s.start());
@@ -250,12 +239,12 @@ namespace {
 // A won truck level stops game time under its result window; the bed still tips and the load
 // slides out, so the win is seen.
 TEST(WinSeen, TheBedTipsItsLoadOutUnderTheResultWindow) {
-  OwnFolder dir;
-  ASSERT_FALSE(dir.path.empty());
+  testutil::TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
   game::GameManager::resetForTests();
   app::Options o;
   o.headless = true;
-  o.dataDir = dir.path.string();
+  o.dataDir = dir.str();
   app::Session s(o);
   s.engine().log.quiet = true;
   ASSERT_TRUE(s.start());

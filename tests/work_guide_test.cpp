@@ -13,31 +13,20 @@
 #include "game/core/GameManager.h"
 #include "game/excavator/WorkGuide.h"
 #include "game/level/PlayClock.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct OwnFolder {
-  fs::path path;
-  OwnFolder() {
-    std::string t = (fs::temp_directory_path() / "work-guide-XXXXXX").string();
-    if (mkdtemp(t.data())) path = t;
-  }
-  ~OwnFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 bool play(const std::string& text, std::string& err, std::string* clock = nullptr,
           const std::function<void(eng::Engine&)>& eachFrame = {}) {
-  OwnFolder dir;
-  if (dir.path.empty()) return err = "no folder", false;
+  testutil::TempFolder dir;
+  if (dir.path().empty()) return err = "no folder", false;
   game::GameManager::resetForTests();
   app::Options o;
   o.headless = true;
-  o.dataDir = dir.path.string();
+  o.dataDir = dir.str();
   app::Session s(o);
   s.engine().log.quiet = true;
   if (!s.start()) return err = "no start", false;
