@@ -11,23 +11,12 @@
 #include "game/core/GameManager.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Key;
-
-struct OwnFolder {
-  fs::path path;
-  OwnFolder() {
-    std::string t = (fs::temp_directory_path() / "mark-hold-XXXXXX").string();
-    if (mkdtemp(t.data())) path = t;
-  }
-  ~OwnFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 struct Late {
   int level;
@@ -40,12 +29,12 @@ class MarkHold : public ::testing::TestWithParam<Late> {};
 // The ring of stops is crossed along a chord, as a machine passing the heap on its way in.
 TEST_P(MarkHold, AKeyHeldOnTheMarkDoesNotCarryTheMachineOff) {
   const Late c = GetParam();
-  OwnFolder dir;
-  ASSERT_FALSE(dir.path.empty());
+  testutil::TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
   game::GameManager::resetForTests();
   app::Options o;
   o.headless = true;
-  o.dataDir = dir.path.string();
+  o.dataDir = dir.str();
   o.fps = c.fps;
   app::Session s(o);
   s.engine().log.quiet = true;

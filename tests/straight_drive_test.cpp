@@ -12,23 +12,12 @@
 #include "game/core/GameManager.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Key;
-
-struct OwnFolder {
-  fs::path path;
-  OwnFolder() {
-    std::string t = (fs::temp_directory_path() / "straight-drive-XXXXXX").string();
-    if (mkdtemp(t.data())) path = t;
-  }
-  ~OwnFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 float headingOf(const eng::GameObject& o) {
   const eng::Vec3 f = o.forward();
@@ -46,12 +35,12 @@ class StraightDrive : public ::testing::TestWithParam<Drive> {};
 // South of the yard's fence the ground slab runs on for 230 m with nothing on it.
 TEST_P(StraightDrive, HeldForwardWithNoSteerKeepsTheHeadingAndTheLine) {
   const Drive c = GetParam();
-  OwnFolder dir;
-  ASSERT_FALSE(dir.path.empty());
+  testutil::TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
   game::GameManager::resetForTests();
   app::Options opt;
   opt.headless = true;
-  opt.dataDir = dir.path.string();
+  opt.dataDir = dir.str();
   opt.fps = c.fps;
   app::Session s(opt);
   s.engine().log.quiet = true;
