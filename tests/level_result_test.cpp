@@ -50,11 +50,14 @@ TEST(Stars, BestRatingIsStoredAndNeverLowered) {
   {
     World w(dir.string());
     EXPECT_EQ(game::Preferences::Instance().BestStars(1), 0);
+    EXPECT_EQ(game::Preferences::Instance().BestTime(1), 0);
     EXPECT_EQ(winLevelOne(w, 12), 2);
     EXPECT_EQ(game::Preferences::Instance().BestStars(1), 2);
+    EXPECT_NEAR(game::Preferences::Instance().BestTime(1), 12000, 100);
     EXPECT_EQ(winLevelOne(w, 4), 3);
     EXPECT_EQ(winLevelOne(w, 30), 1);  // a slow replay keeps the best
     EXPECT_EQ(game::Preferences::Instance().BestStars(1), 3);
+    EXPECT_NEAR(game::Preferences::Instance().BestTime(1), 4000, 100);
     // Paused time is not play time: the help panel freezes the clock.
     w.load(1, [](game::LevelManager& lm) { lm.Levels[0].ParTime = 10; });
     w.send("help");
@@ -66,6 +69,8 @@ TEST(Stars, BestRatingIsStoredAndNeverLowered) {
   World restarted(dir.string());
   EXPECT_EQ(game::Preferences::Instance().BestStars(1), 3);
   EXPECT_EQ(game::Preferences::Instance().BestStars(2), 0);
+  EXPECT_NEAR(game::Preferences::Instance().BestTime(1), 4000, 100);
+  EXPECT_EQ(game::Preferences::Instance().BestTime(2), 0);
 }
 
 TEST(Stars, OlderProgressFilesStillRead) {

@@ -251,10 +251,13 @@ TEST_F(LevelSelectWorld, ButtonsShowTheBestStarsAndLocks) {
   e().settings.set("stars1", 2);
   e().settings.set("stars2", 3);
   e().settings.set("stars3", 3);  // stored for a level that is locked again: the lock wins
+  e().settings.set("time1", 65400);
+  e().settings.set("time3", 20000);
   auto& ls = build(3, true);
   for (auto& b : ls.LevelButtons) {
     eng::GameObject& o = b->gameObject();
     object("Label", &o);
+    add<eng::Text>(object("Best", &o));
     object("Lock", &o).setActive(false);
     eng::GameObject& stars = object("Stars", &o);
     for (int k = 0; k < 3; ++k) add<eng::Image>(object("Star", &stars));
@@ -272,6 +275,12 @@ TEST_F(LevelSelectWorld, ButtonsShowTheBestStarsAndLocks) {
     int on = 0;
     for (size_t k = 0; k < stars->childCount(); ++k) on += stars->child(k)->getComponent<eng::Image>()->color == ls.StarOn;
     EXPECT_EQ(on, locked ? 0 : lit[i]);
+    // The fastest win, where there is one to show.
+    eng::GameObject* best = o.findChild("Best");
+    EXPECT_EQ(best->activeSelf(), i == 0);
+    if (i == 0) {
+      EXPECT_EQ(best->getComponent<eng::Text>()->text(), "best 1:06");
+    }
   }
 }
 

@@ -77,6 +77,24 @@ TEST_F(World, TwoCopiesOnOneStoreKeepEachOthersProgress) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A best time only gets better too, but better is lower.
+TEST_F(World, TwoCopiesKeepTheFasterBestTime) {
+  const fs::path data = dir / "times";
+  Copy a(data), b(data);
+  a.s.set("time1", 50000);
+  ASSERT_TRUE(a.s.flush());
+  b.s.set("time1", 70000);  // a slower win in a copy that never read the faster one
+  b.s.set("time2", 90000);
+  ASSERT_TRUE(b.s.flush());
+  EXPECT_EQ(b.s.get("time1"), 50000);
+  a.s.set("time2", 80000);
+  ASSERT_TRUE(a.s.flush());
+  Copy fresh(data);
+  EXPECT_EQ(fresh.s.get("time1"), 50000);
+  EXPECT_EQ(fresh.s.get("time2"), 80000);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(World, TwoEnginesEachUnlockALevelAndAFreshStartHasBoth) {
   const fs::path data = dir / "engines";
   dev::HeadlessServices otherServices;

@@ -220,9 +220,10 @@ bool Settings::merge(const Values& stored, bool present) {
   bool changed = false;
   for (auto& [k, v] : stored) {
     auto it = values_.find(k);
+    const Progress* progress = progressKey(k);
     if (it == values_.end()) {
-      if (progressKey(k) || !changed_.count(k)) values_.emplace(k, v), changed = true;
-    } else if (progressKey(k) ? v > it->second : !changed_.count(k) && v != it->second) {
+      if (progress || !changed_.count(k)) values_.emplace(k, v), changed = true;
+    } else if (progress ? progress->better(v, it->second) : !changed_.count(k) && v != it->second) {
       it->second = v, changed = true;
       filled_.erase(k);
     }

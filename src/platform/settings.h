@@ -16,11 +16,14 @@ class Log;
 // never leaves half a file and two copies never lose each other's progress.
 class Settings {
  public:
-  // A progress key: between copies of the game it only grows (the higher of the stored
-  // and the new value is kept), and a stored value outside least..most is damage.
+  // A progress key: between copies of the game it only gets better (the higher of the
+  // stored and the new value is kept, or the lower for a time), and a stored value
+  // outside least..most is damage.
   struct Progress {
     std::string key;
     int least, most;
+    bool lowerIsBetter = false;
+    bool better(int v, int than) const { return lowerIsBetter ? v < than : v > than; }
   };
   // Every other key is a plain setting: the last copy that changed it wins. Set before open().
   void setProgress(std::vector<Progress> keys) { progress_ = std::move(keys); }

@@ -39,12 +39,24 @@ void Preferences::Save(const char* key, int v) {
 
 namespace {
 std::string starsKey(int level) { return "stars" + std::to_string(level); }
+std::string timeKey(int level) { return "time" + std::to_string(level); }
+constexpr int kLongestTime = 24 * 3600 * 1000;
 }  // namespace
 
 int Preferences::BestStars(int level) const { return std::clamp(settings_.get(starsKey(level), 0), 0, 3); }
 
 void Preferences::BestStars(int level, int stars) {
   settings_.set(starsKey(level), std::clamp(stars, 0, 3));
+  settings_.flush();
+}
+
+int Preferences::BestTime(int level) const { return std::clamp(settings_.get(timeKey(level), 0), 0, kLongestTime); }
+
+void Preferences::BestTime(int level, int ms) {
+  if (ms <= 0) return;
+  const int best = BestTime(level);
+  if (best > 0 && best <= ms) return;
+  settings_.set(timeKey(level), std::min(ms, kLongestTime));
   settings_.flush();
 }
 
@@ -55,7 +67,10 @@ void Preferences::Reset() {
 
 std::vector<eng::Settings::Progress> progressKeys() {
   std::vector<eng::Settings::Progress> keys{{"level", 1, kStoredLevels}};
-  for (int level = 1; level <= kStoredLevels; ++level) keys.push_back({starsKey(level), 0, 3});
+  for (int level = 1; level <= kStoredLevels; ++level) {
+    keys.push_back({starsKey(level), 0, 3});
+    keys.push_back({timeKey(level), 1, kLongestTime, true});
+  }
   return keys;
 }
 

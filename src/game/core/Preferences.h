@@ -31,6 +31,10 @@ class Preferences {
   // so files written before ratings existed still read as they are.
   int BestStars(int level) const;
   void BestStars(int level, int stars);
+  // Fastest win of a level in milliseconds under "time<level>", 0 until it is won. Only
+  // a faster time is stored.
+  int BestTime(int level) const;
+  void BestTime(int level, int ms);
 
   // Deletes every stored setting of the game (all keys); the defaults read back.
   void Reset();
@@ -47,7 +51,7 @@ class Preferences {
 inline constexpr int kStoredLevels = 8;
 
 // The player's progress among the stored settings: the unlocked level and each
-// level's best stars. Only these grow-only keys need a rule; every other key is a
+// level's best stars and fastest time. Only these keys that only get better need a rule; every other key is a
 // plain setting, the last copy of the game that changed it wins.
 std::vector<eng::Settings::Progress> progressKeys();
 

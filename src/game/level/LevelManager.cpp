@@ -1,6 +1,7 @@
 #include "game/level/LevelManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "game/core/GameManager.h"
@@ -554,6 +555,7 @@ void LevelManager::showResult(bool won) {
   // A level file from outside the table earns no stored stars.
   const int best = Current == fileLevel_ ? 0 : p.BestStars(Current);
   if (stars_ > best && Current != fileLevel_) p.BestStars(Current, stars_);
+  if (Current != fileLevel_) p.BestTime(Current, static_cast<int>(std::lround(took * 1000)));
   if (eng::Text* t = (last ? Game_Elements.FinalCompleteText : Game_Elements.LevelCompleteText).get())
     t->setText(winReport(took, r->ParTime, stars_, best));
   if (eng::GameObject* row = (last ? Game_Elements.FinalCompleteStars : Game_Elements.LevelCompleteStars).get())

@@ -2,6 +2,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/Preferences.h"
+#include "game/level/LevelResult.h"
 
 namespace game {
 
@@ -52,6 +53,11 @@ void LevelSelect::showProgress() {
     const bool locked = Locked && level > p.Level();
     if (eng::GameObject* lock = o.findChild("Lock")) lock->setActive(locked);
     if (eng::GameObject* label = o.findChild("Label")) label->setActive(!locked);
+    if (eng::GameObject* best = o.findChild("Best")) {
+      const int ms = locked ? 0 : p.BestTime(level);
+      best->setActive(ms > 0);
+      if (auto* t = best->getComponent<eng::Text>(); t && ms > 0) t->setText("best " + clockText(ms / 1000.0));
+    }
     eng::GameObject* stars = o.findChild("Stars");
     if (!stars) continue;
     stars->setActive(!locked);
