@@ -8,7 +8,7 @@ bash scripts/build.sh -DEXC_WERROR=ON
 # Each test keeps its data in a fresh folder of its own and removes it: a run in an empty
 # TMPDIR leaves it empty, so runs at once never share a folder and none leaves litter.
 tmp=$(mktemp -d)
-TMPDIR=$tmp ctest --test-dir build --output-on-failure -j2
+TMPDIR=$tmp ctest --test-dir build --output-on-failure -j4
 if [ -n "$(ls -A "$tmp")" ]; then
   echo "test.sh: the tests left these in TMPDIR:" >&2
   ls -A "$tmp" >&2
