@@ -196,7 +196,7 @@ TEST(DesktopKeys, ResultWindowsTakeTabAndEnter) {
     shippedLevel(w, 1);
     w.send("levelChecking");
     w.send("levelChecking");  // level 1 needs two steps: won
-    w.seconds(0.5);
+    w.seconds(1);  // past the moment the window takes no key
     ASSERT_TRUE(w.e->find("LevelComplete"));
     for (Key k : c.keys) {
       w.e->input.setKey(k, true);

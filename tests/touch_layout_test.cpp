@@ -182,4 +182,36 @@ TEST(TouchLayout, GameplayScreenIsMadeForThumbs) {
   }
 }
 
+// A result window shows where a thumb may still be driving: none of its buttons may stand
+// on a driving button, or a tap meant for GO presses "Next Level".
+TEST(TouchLayout, ResultWindowsKeepTheirButtonsOffTheDrivingButtons) {
+  Shipped w;
+  w.gm().CurrentLevel = 3;
+  ASSERT_TRUE(w.e->loadSceneNow(2));
+  w.frame(2);
+  eng::GameObject* drive = w.e->find("DriveCanvas");
+  ASSERT_TRUE(drive);
+  for (const char* path : {"UI/HUD/LevelComplete", "UI/HUD/FinalComplete", "UI/HUD/LevelFailed"}) {
+    eng::GameObject& dialog = w.must(path);
+    dialog.setActive(true);
+    for (const Screen& s : kScreens) {
+      w.e->ui->screenSize = {s.w * kDeviceScale, s.h * kDeviceScale};
+      int buttons = 0;
+      w.e->ui->forEachVisible([&](const eng::Ui::Visit& v) {
+        bool inDialog = false;
+        for (eng::GameObject* a = v.object; a && !inDialog; a = a->parent()) inDialog = a == &dialog;
+        if (!inDialog || !v.object->getComponent<eng::Button>()) return;
+        ++buttons;
+        for (size_t i = 0; i < drive->childCount(); ++i) {
+          eng::GameObject* b = drive->child(i);
+          if (!b || !b->getComponent<eng::Button>()) continue;
+          EXPECT_FALSE(overlap(v.rect, w.e->ui->screenRect(*b))) << pathOf(*v.object) << " on " << pathOf(*b) << " at " << s.w << "x" << s.h;
+        }
+      });
+      EXPECT_GE(buttons, 2) << path;
+    }
+    dialog.setActive(false);
+  }
+}
+
 }  // namespace

@@ -196,6 +196,32 @@ void Slider::describe(TypeBuilder<Slider>& b) {
 }
 EXC_COMPONENT(Slider)
 
+void PressGuard::onEnable() { shownAt_ = engine().time.unscaledTime(); }
+bool PressGuard::guarding() const { return shownAt_ >= 0 && engine().time.unscaledTime() - shownAt_ < seconds; }
+void PressGuard::describe(TypeBuilder<PressGuard>& b) { b.field("seconds", &PressGuard::seconds); }
+EXC_COMPONENT(PressGuard)
+
+void HideWhileShown::onEnable() {
+  for (const ObjectRef& r : hide)
+    if (GameObject* o = r.get()) {
+      kept_.emplace_back(r, o->localScale());
+      o->setLocalScale(Vec3(0));
+    }
+}
+void HideWhileShown::onDisable() {
+  for (auto& [r, scale] : kept_)
+    if (GameObject* o = r.get()) o->setLocalScale(scale);
+  kept_.clear();
+}
+void HideWhileShown::describe(TypeBuilder<HideWhileShown>& b) { b.field("hide", &HideWhileShown::hide); }
+EXC_COMPONENT(HideWhileShown)
+
+bool Ui::guarded(const GameObject& o) {
+  for (const GameObject* a = &o; a; a = a->parent())
+    if (auto* g = a->getComponent<PressGuard>(); g && g->enabled() && g->guarding()) return true;
+  return false;
+}
+
 Rect2 sliderThumb(const Slider& s, const Rect2& track) {
   const float range = s.maxValue - s.minValue;
   const float t = range != 0 ? std::clamp((s.value() - s.minValue) / range, 0.0f, 1.0f) : 0.0f;
@@ -325,7 +351,8 @@ void Ui::dispatchPointers() {
     if (ev.phase == 0) {
       focus_ = ObjectRef();
       GameObject* w = hit(ev.pos);
-      if (!w) continue;
+      // A press on a window that has just shown is dropped whole: its release presses nothing.
+      if (!w || guarded(*w)) continue;
       held_.push_back({ev.id, ObjectRef(w)});
       if (auto* b = w->getComponent<Button>()) b->pointerDown();
       if (auto* s = w->getComponent<Slider>()) {
@@ -418,7 +445,7 @@ bool Ui::stepFocus(int step) {
 
 bool Ui::click(GameObject& o) {
   auto* b = o.getComponent<Button>();
-  if (!b || !o.activeInHierarchy()) return false;
+  if (!b || !o.activeInHierarchy() || guarded(o)) return false;
   if (!b->interactable) {
     b->pointerDown();  // counted as refused
     return false;
@@ -429,7 +456,7 @@ bool Ui::click(GameObject& o) {
 }
 bool Ui::press(GameObject& o) {
   auto* b = o.getComponent<Button>();
-  if (!b || !o.activeInHierarchy() || !b->interactable) return false;
+  if (!b || !o.activeInHierarchy() || !b->interactable || guarded(o)) return false;
   b->pointerDown();
   return true;
 }

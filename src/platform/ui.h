@@ -118,6 +118,35 @@ class Slider : public Component {
   float value_ = 0;
 };
 
+// A window that takes no press for a moment after it shows, so a tap or a key meant for
+// what stood there before (a driving button under a result window) presses none of its
+// buttons. Unscaled time: the windows that carry it stop game time.
+class PressGuard : public Component {
+ public:
+  float seconds = 0.5f;
+  void onEnable() override;
+  bool guarding() const;
+  static void describe(TypeBuilder<PressGuard>& b);
+
+ private:
+  double shownAt_ = -1;
+};
+
+// A window that hides what would poke out round it (an open panel, its button): the listed
+// widgets are scaled to nothing, so they are neither drawn nor taken by a pointer, while the
+// window shows, and get their own scale back when it closes. They stay active, so lookups
+// by name still find them.
+class HideWhileShown : public Component {
+ public:
+  std::vector<ObjectRef> hide;
+  void onEnable() override;
+  void onDisable() override;
+  static void describe(TypeBuilder<HideWhileShown>& b);
+
+ private:
+  std::vector<std::pair<ObjectRef, Vec3>> kept_;
+};
+
 // A slider's thumb: a square as tall as the track, centred on the value's place.
 Rect2 sliderThumb(const Slider& s, const Rect2& track);
 // Where a pointer takes a slider: its track, and its thumb wherever the value puts it
@@ -165,6 +194,8 @@ class Ui {
   // Keys that stand in for a widget ask this first, so they are blocked as pointers are.
   bool reachable(GameObject& o);
   Rect2 screenRect(GameObject& o);
+  // True while `o` or a window around it has just shown (`PressGuard`): presses are refused.
+  static bool guarded(const GameObject& o);
 
   // Keyboard focus for menus and windows: one button a pointer could reach, drawn with
   // a frame. A pointer press drops it.
