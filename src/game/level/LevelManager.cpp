@@ -394,6 +394,7 @@ void LevelManager::levelChecking() {
     setActive(craneObj, false, "the excavator (Crane)");
     setActive(driveCameraObj, false, "the excavator's camera (DriveCamera)");
     setAlert("Move Truck to Destination Point");
+    newJob(Job::Truck);
     if (auto* map = needComponent<eng::MiniMap>(obj::MiniMap)) {
       if (eng::GameObject* truckNow = engine().findWithTag(scene::tag::Player))
         map->setTarget(truckNow);
@@ -441,12 +442,21 @@ void LevelManager::resetAllValues() {
   invoke(scene::invoke::disable, kDisableDelay);
   levelChecking();
   if (faulted_) return;
+  if (!ended_) newJob(Job::SecondLoad);
   const Level_Data* r = record();
   eng::GameObject* crane = craneObj.get();
   if (r && crane)
     if (eng::GameObject* spawn = r->SpawnPoint.get()) crane->setPosition(spawn->position());
   if (auto* bucket = needComponent<eng::MeshRenderer>(obj::level1Mat)) bucket->setEnabled(false);
   if (auto* map = needComponent<eng::MiniMap>(obj::MiniMap)) map->setTarget(crane);
+}
+
+void LevelManager::newJob(Job j) {
+  job_ = j;
+  ++jobs_;
+  eng::GameObject* alert = engine().find(obj::Alert);
+  auto* t = alert ? alert->getComponent<eng::Text>() : nullptr;
+  jobGoal_ = t ? t->text() : std::string();
 }
 
 void LevelManager::disable() { GameManager::Instance().SecondPart = false; }

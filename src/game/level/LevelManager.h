@@ -132,6 +132,13 @@ class LevelManager : public eng::Component {
   int outcomes() const { return outcomes_; }
   // True once a fault sent the player back to the main menu.
   bool faulted() const { return faulted_; }
+  // The job at hand changes mid-level when the truck takes over and when the excavator comes
+  // back for the second load: `jobs()` counts the changes, `job()` names the latest and
+  // `jobGoal()` is the prompt the bar showed for it then.
+  enum class Job { First, Truck, SecondLoad };
+  int jobs() const { return jobs_; }
+  Job job() const { return job_; }
+  const std::string& jobGoal() const { return jobGoal_; }
 
   // Panel positions of the arm controls, in the canvas's units from its lower right corner:
   // open, it stands above the right-hand driving buttons, which stay in use; closed, off screen.
@@ -196,6 +203,10 @@ class LevelManager : public eng::Component {
   int stars_ = 0;
   bool ended_ = false, won_ = false;
   int outcomes_ = 0;
+  int jobs_ = 0;
+  Job job_ = Job::First;
+  std::string jobGoal_;
+  void newJob(Job j);
 };
 
 }  // namespace game
