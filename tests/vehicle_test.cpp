@@ -255,7 +255,8 @@ TEST_F(VehicleFixture, TheMachinesCarryTheirWeight) {
     EXPECT_NEAR(v->speed(), v->topSpeed, 0.05f);
     EXPECT_GE(reached, c.toTop[0]);
     EXPECT_LE(reached, c.toTop[1]);
-    // No instant turns: the turn winds up and winds down.
+    // No instant turns: the turn winds up. Let go, it stops at once: a turn running on after
+    // the stick is let go carries the machine off its line.
     input->Horizontal = 1;
     steps(5);
     const float early = std::abs(v->yawRate());
@@ -264,7 +265,8 @@ TEST_F(VehicleFixture, TheMachinesCarryTheirWeight) {
     input->Horizontal = 0;
     steps(5);
     EXPECT_LT(early, 0.5f * full);
-    EXPECT_GT(std::abs(v->yawRate()), 0.3f * full) << "still turning a moment after the stick is let go";
+    EXPECT_GT(full, 0.0f);
+    EXPECT_LT(std::abs(v->yawRate()), 0.01f * full) << "still turning 0.1 s after the stick is let go";
     e->destroyImmediate(*o);
     input->Vertical = 0;
   }

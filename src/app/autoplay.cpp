@@ -92,7 +92,8 @@ bool Autopilot::driveTo(const Vec3& target, float radius) {
     return speed < 0.2f;
   }
   hold("Brake", false);
-  const float dead = dist < 4 ? 8.0f : 3.0f;
+  // The turn stops as the key is let go, so a narrow band lines up without hunting.
+  const float dead = dist < 4 ? 8.0f : 2.0f;
   hold("Right", bearing > dead);
   hold("Left", bearing < -dead);
   // Tracks turn on the spot, so line up first; wheels need to roll to turn.

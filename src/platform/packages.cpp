@@ -221,11 +221,18 @@ void VehicleController::drive(Rigidbody& rb, float throttle, float steer, bool b
     const float k = turnFullSpeed > 0 ? std::clamp(speed / turnFullSpeed, -1.0f, 1.0f) : (speed >= 0 ? 1.0f : -1.0f);
     yawRate = steer * turnRate * k;  // steered front wheels: backing up swings the other way
   }
-  // A heavy machine takes a moment to start and to stop turning. What the body really
-  // turns at is the start: a collision may have stopped it.
+  // A heavy machine takes a moment to wind a turn on, but stops it as soon as the steer is let
+  // go or reversed: a turn running on after release carries it off its line. What the body
+  // really turns at is the start: a collision may have stopped it.
   if (turnAcceleration > 0) {
     const float now = glm::degrees(rb.angularVelocity().y);
-    yawRate = approach(now, yawRate, turnAcceleration * dt);
+    const float toward = now * yawRate < 0 ? 0.0f : yawRate;  // reversed: stop first
+    if (std::abs(toward) < std::abs(now)) {
+      const float stop = turnStopTime > 0 ? std::max(turnAcceleration, std::abs(turnRate) / turnStopTime) : 1e9f;
+      yawRate = approach(now, toward, stop * dt);
+    } else {
+      yawRate = approach(now, yawRate, turnAcceleration * dt);
+    }
   }
   const float was = speed_;
   throttle_ = throttle;
@@ -288,6 +295,7 @@ void VehicleController::describe(TypeBuilder<VehicleController>& b) {
       .field("grip", &VehicleController::grip)
       .field("turnFullSpeed", &VehicleController::turnFullSpeed)
       .field("turnAcceleration", &VehicleController::turnAcceleration)
+      .field("turnStopTime", &VehicleController::turnStopTime)
       .field("spawnPoint", &VehicleController::spawnPoint)
       .field("tiltNode", &VehicleController::tiltNode)
       .field("tiltProbe", &VehicleController::tiltProbe)

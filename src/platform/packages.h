@@ -36,6 +36,7 @@ class VehicleController : public Component {
   float grip = 12;            // 1/s: how fast sideways sliding dies out
   float turnFullSpeed = 3;    // wheeled: m/s from which steering turns at the full rate
   float turnAcceleration = 0;  // degrees/s^2 towards the wanted turn rate; 0 turns at once
+  float turnStopTime = 0.05f;  // with turnAcceleration: seconds a full turn takes to stop once the steer is let go
   ObjectRef spawnPoint;       // for the full restart; the level director may set it
   // Weight you can see: the visual root leans with the ground under the vehicle (probed
   // at tiltProbe: half its track width and half its length) and pitches with the
