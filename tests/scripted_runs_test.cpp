@@ -93,6 +93,24 @@ INSTANTIATE_TEST_SUITE_P(Levels, KeyboardLevel,
                                   std::to_string(static_cast<int>(std::get<1>(p.param))) + "fps";
                          });
 
+// A tester's truck stood on the delivery point and "nothing happened until it braked". The
+// delivery counts as the truck rolls in, throttle let go and no brake, at every frame rate.
+class CoastingDelivery : public ::testing::TestWithParam<double> {};
+
+TEST_P(CoastingDelivery, TheTruckRollingOntoThePointWinsWithoutBraking) {
+  game::GameManager::resetForTests();
+  app::Options o = headless("level7_coast.script");
+  o.fps = GetParam();
+  app::Session s(o);
+  s.engine().log.quiet = true;
+  ASSERT_TRUE(s.start());
+  EXPECT_EQ(s.runHeadless(), 0);
+  EXPECT_EQ(game::GameManager::Instance().GameStatus, "win");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, CoastingDelivery, ::testing::Values(30.0, 60.0, 144.0),
+                         [](const auto& p) { return std::to_string(static_cast<int>(p.param)) + "fps"; });
+
 // Par times and countdowns come from the built-in player's times with a margin (see the
 // level files in assets/levels/): it must beat every par, and leave a person at least
 // three times its own time on every clock. A retune of the machines that breaks this needs
