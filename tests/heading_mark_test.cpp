@@ -34,8 +34,12 @@ TEST(HeadingMark, ArrowOverTheMachineInTheViewFromAbove) {
   s.engine().log.quiet = true;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
-  game::GameManager::Instance().CurrentLevel = 4;  // it opens on the view from above
+  game::GameManager::Instance().CurrentLevel = 4;
   e.loadScene(2);
+  for (int i = 0; i < 30; ++i) s.step(1.0 / 60);
+  auto* lm = e.find("GameManager")->getComponent<game::LevelManager>();
+  lm->cameraSwitch();  // the side view
+  lm->cameraSwitch();  // the view from above
   for (int i = 0; i < 30; ++i) s.step(1.0 / 60);
   eng::GameObject* mark = e.find("HeadingMark");
   ASSERT_TRUE(mark);
@@ -60,7 +64,6 @@ TEST(HeadingMark, ArrowOverTheMachineInTheViewFromAbove) {
   ASSERT_GT(std::abs(std::remainder(headingOf(*crane) - before, 360.0f)), 10.0f);
   over();
   // Any other view: no arrow.
-  auto* lm = e.find("GameManager")->getComponent<game::LevelManager>();
   lm->cameraSwitch();
   s.step(1.0 / 60);
   EXPECT_FALSE(arrow->activeInHierarchy());

@@ -63,11 +63,11 @@ TEST(WorkGuide, SaysTheWayAndWhyTheArmWaits) {
        "0 level 1\n0.2 key down w\n0.2 wait-text Alert Use Excavator Controls to Pick Sand\n0.2 key up w\n"
        "0.5 key down e\n0.6 key up e\n0.8 expect-text WorkGuideText lower the boom into the pile\n"
        "0.9 key down k\n1.5 key up k\n1.7 expect-text WorkGuideText turn the bucket left past the scoop mark\n"},
-      {"level 4 opens with the pile behind: far off, the label says which way to turn, and no distance",
-       "0 level 4\n0.5 expect-text WorkGuideText turn right to face the pile\n0.5 expect-active WorkGuideBox 1\n"},
+      {"level 3 opens with the pile off to the right: far off, the label says which way to turn, and no distance",
+       "0 level 3\n0.5 expect-text WorkGuideText turn right to face the pile\n0.5 expect-active WorkGuideBox 1\n"},
       {"turned until the far pile is in view, the label goes: the marker shows the way",
-       "0 level 4\n0.5 expect-active WorkGuideBox 1\n0.5 key down d\n0.6 wait-active WorkGuideBox 0\n0.6 key up d\n"
-       "0.6 expect-text Alert Go to Destination Point & Pick Bricks\n"},
+       "0 level 3\n0.5 expect-active WorkGuideBox 1\n0.5 key down d\n0.6 wait-active WorkGuideBox 0\n0.6 key up d\n"
+       "0.6 expect-text Alert Go to Destination Point & Pick Sand\n"},
       {"on the mark but turned until the pile is past the swing's reach",
        "0 level 1\n0.2 teleport Crane D0\n0.3 key down d\n5.3 key up d\n6 expect-text WorkGuideText turn left to face the pile\n"
        "6 expect-text Alert Use Excavator Controls to Pick Sand\n"},
