@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <cmath>
 
 #include "app/script.h"
 #include "app/session.h"
 #include "game/core/GameManager.h"
 #include "game/excavator/WorkGuide.h"
 #include "game/level/PlayClock.h"
+#include "platform/keymap.h"
+#include "platform/physics.h"
 #include "temp_folder.h"
 
 namespace {
@@ -111,6 +114,67 @@ TEST(WorkGuide, DriveHeldAgainstThePileSaysBlocked) {
     })) << err;
     EXPECT_EQ(said, c.blocked);
     EXPECT_EQ(last.rfind("Blocked", 0), std::string::npos) << "at the end: " << last;
+  }
+}
+
+// Level 2, the bricks scooped: turned on the spot to face the drop area, as a player turns it
+// (up to 15 degrees towards the pile, 5 away, where the pit lies), and driven straight at it,
+// or turned while driving (GO and an arrow) until facing it, the machine gets there without
+// catching the brick pile's kerb: from the painted mark, and from where a machine driven in
+// from the start stops (the zone's far edge, 1.5 m short of the mark).
+TEST(WorkGuide, LevelTwoDropAreaStraightFromTheBrickPile) {
+  const struct {
+    float back, off;
+    bool arc;
+  } cases[] = {{0, 0, false},    {0, 5, false},    {0, -5, false},    {0, 15, false},
+               {1.5f, 0, false}, {1.5f, 5, false}, {1.5f, -5, false}, {1.5f, 0, true}};
+  for (const auto& [back, off, arc] : cases) {
+    SCOPED_TRACE(std::to_string(back) + " m back, " + std::to_string(off) + " degrees off" + (arc ? ", turned driving" : ""));
+    testutil::TempFolder dir;
+    ASSERT_FALSE(dir.path().empty());
+    game::GameManager::resetForTests();
+    app::Options o;
+    o.headless = true;
+    o.dataDir = dir.str();
+    app::Session s(o);
+    s.engine().log.quiet = true;
+    ASSERT_TRUE(s.start());
+    eng::Engine& e = s.engine();
+    game::GameManager::Instance().CurrentLevel = 2;
+    e.loadScene(2);
+    for (int i = 0; i < 3; ++i) s.step(1.0 / 60);
+    eng::GameObject* crane = e.find("Crane");
+    eng::GameObject* mark = e.find("D0");
+    ASSERT_TRUE(crane && mark);
+    auto* rb = crane->getComponent<eng::Rigidbody>();
+    ASSERT_NE(rb, nullptr);
+    rb->teleport(mark->position() - mark->forward() * back, mark->rotation());
+    for (int i = 0; i < 10; ++i) s.step(1.0 / 60);
+    const auto alert = [&] { return e.find("Alert")->getComponent<eng::Text>()->text(); };
+    ASSERT_EQ(alert(), "Use Excavator Controls to Pick Bricks");
+    e.sendMessage("GameManager", "destinationActivated", eng::Arg::none());  // the pick, as the bucket reports it
+    for (int i = 0; i < 120 && alert() != "Go to Destination to drop Bricks"; ++i) s.step(1.0 / 60);
+    ASSERT_EQ(alert(), "Go to Destination to drop Bricks");
+    eng::GameObject* area = e.find("DropArea");
+    ASSERT_NE(area, nullptr);
+    const eng::Vec3 to = area->position() - crane->position();
+    if (!arc) rb->teleport(crane->position(), glm::angleAxis(std::atan2(to.x, to.z) + glm::radians(off), eng::Vec3(0, 1, 0)));
+    s.step(1.0 / 60);
+    e.input.setKey(eng::keyFor(eng::KeyAction::DriveForward), true);
+    if (arc) e.input.setKey(eng::keyFor(eng::KeyAction::SteerLeft), true);
+    std::string blocked;
+    for (int i = 0; i < 60 * 20 && alert() != "Use Excavator Controls to Drop Bricks"; ++i) {
+      const eng::Vec3 f = crane->forward(), w = area->position() - crane->position();
+      if (arc && std::abs(std::remainder(glm::degrees(std::atan2(f.x, f.z) - std::atan2(w.x, w.z)), 360.0f)) < 5)
+        e.input.setKey(eng::keyFor(eng::KeyAction::SteerLeft), false);
+      s.step(1.0 / 60);
+      eng::GameObject* box = e.find("WorkGuideBox");
+      const std::string said = box ? e.find("WorkGuideText")->getComponent<eng::Text>()->text() : "";
+      if (said.rfind("Blocked", 0) == 0 && blocked.empty()) blocked = said;
+    }
+    e.input.setKey(eng::keyFor(eng::KeyAction::DriveForward), false);
+    EXPECT_EQ(alert(), "Use Excavator Controls to Drop Bricks") << crane->position().x << " " << crane->position().z;
+    EXPECT_EQ(blocked, "");
   }
 }
 
