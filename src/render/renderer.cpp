@@ -331,7 +331,12 @@ bool Renderer::Impl::initGl(std::string& error) {
     for (int t = 0; t < 2; ++t) casters[i][t].reserve(64), others[i][t].reserve(64), transparent[i][t].reserve(16);
   upload.reserve(512);
   ui.reserve(8192);
-  uiRuns.reserve(256);
+  uiRuns.reserve(512);
+  uiPieces.reserve(512);
+  uiGroupOf.reserve(512);
+  uiGroupStart.reserve(64);
+  uiGroupKinds.reserve(64);
+  uiSorted.reserve(8192);
   textCps.reserve(1024);
   textColors.reserve(1024);
   particleData.reserve(1024);
@@ -340,7 +345,23 @@ bool Renderer::Impl::initGl(std::string& error) {
 
 // ---- meshes ---------------------------------------------------------------------------------
 
+Mat4 Renderer::Impl::worldOf(const eng::GameObject& o) {
+  const uint32_t s = o.id().slot;
+  if (s >= worldFrame.size()) {
+    const size_t n = std::max<size_t>({s + 1u, worldFrame.size() * 2, 1024});
+    worldFrame.resize(n, 0);
+    worlds.resize(n);
+  }
+  if (worldFrame[s] == frameCount) return worlds[s];
+  const eng::GameObject* p = o.parent();
+  const Mat4 m = p ? worldOf(*p) * o.localMatrix() : o.localMatrix();
+  worlds[s] = m;
+  worldFrame[s] = frameCount;
+  return m;
+}
+
 void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
+  ++frameCount;
   for (int i = 0; i < kPrimitiveCount; ++i)
     for (int t = 0; t < 2; ++t) casters[i][t].clear(), others[i][t].clear(), transparent[i][t].clear();
   e.findObjectsOfType<eng::MeshRenderer>(meshes);
@@ -358,7 +379,7 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
     const int t = layer != 0 ? 1 : 0;
     auto& list = mr->material.color.a < 0.999f ? transparent[pi][t] : (casts ? casters[pi][t] : others[pi][t]);
     list.emplace_back();
-    instanceFrom(list.back(), mr->gameObject().worldMatrix(), mr->material, layer);
+    instanceFrom(list.back(), worldOf(mr->gameObject()), mr->material, layer);
     ++st.meshInstances;
   }
   // Opaque solids near to far, so nearer ones hide what is behind them before it is shaded.
@@ -655,22 +676,30 @@ void ambientOf(const eng::Environment& env, Vec3& sky, Vec3& ground) {
   ground = a * Vec3(0.34f, 0.3f, 0.25f);
 }
 
-// Lighting values shared by the main view and the minimap.
-void setLighting(const MeshProgram& m, const eng::Environment& env, const Mat4& viewProj, const Vec3& camPos, bool fog, const Mat4& lightVP) {
-  glUseProgram(m.id);
-  glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  const Vec3 sun = sunDirectionOf(env);
-  glUniform3fv(m.sunDir, 1, glm::value_ptr(sun));
-  const Vec3 sc = linear(env.sunColor) * env.sunIntensity;
-  glUniform3fv(m.sunColor, 1, glm::value_ptr(sc));
+// Lighting values shared by the main view and the minimap, sent where they changed.
+void setLighting(MeshProgram& m, const eng::Environment& env, const Mat4& viewProj, const Vec3& camPos, bool fog, const Mat4& lightVP) {
+  bool bound = false;
+  auto mat = [&](GLint loc, int at, const Mat4& v) {
+    if (!m.set.changed(at, glm::value_ptr(v), 16)) return;
+    if (!bound) glUseProgram(m.id), bound = true;
+    glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(v));
+  };
+  auto vec = [&](GLint loc, int at, const Vec3& v) {
+    if (!m.set.changed(at, glm::value_ptr(v), 3)) return;
+    if (!bound) glUseProgram(m.id), bound = true;
+    glUniform3fv(loc, 1, glm::value_ptr(v));
+  };
+  mat(m.viewProj, 0, viewProj);
+  mat(m.lightVP, 16, lightVP);
+  vec(m.sunDir, 32, sunDirectionOf(env));
+  vec(m.sunColor, 35, linear(env.sunColor) * env.sunIntensity);
   Vec3 sky, ground;
   ambientOf(env, sky, ground);
-  glUniform3fv(m.ambient, 1, glm::value_ptr(sky));
-  glUniform3fv(m.groundAmbient, 1, glm::value_ptr(ground));
-  glUniform3f(m.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
-  glUniform3f(m.fog, env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f);
-  glUniform3fv(m.camPos, 1, glm::value_ptr(camPos));
-  glUniformMatrix4fv(m.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP));
+  vec(m.ambient, 38, sky);
+  vec(m.groundAmbient, 41, ground);
+  vec(m.fogColor, 44, Vec3(env.fogColor.r, env.fogColor.g, env.fogColor.b));
+  vec(m.fog, 47, Vec3(env.fogStart, env.fogEnd, fog ? 1.0f : 0.0f));
+  vec(m.camPos, 50, camPos);
 }
 
 // The lowest row of the sky's screen grid (rows count up from the bottom) whose corners
@@ -816,14 +845,17 @@ void Renderer::Impl::drawScene(eng::Engine& e, int w, int h, FrameStats& st) {
     glUseProgram(gl.skyProg);
     const Mat4 inv = glm::inverse(v.viewProj);
     const int firstRow = skyFirstRow(inv, v.pos, toSun, sunColor);
-    glUniformMatrix4fv(gl.kInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(gl.kCamPos, 1, glm::value_ptr(v.pos));
-    const Vec3 top = linear(env.skyTop), hor = linear(env.skyHorizon);
-    glUniform3fv(gl.kTop, 1, glm::value_ptr(top));
-    glUniform3fv(gl.kHorizon, 1, glm::value_ptr(hor));
-    glUniform3fv(gl.kGround, 1, glm::value_ptr(skyGround));
-    glUniform3fv(gl.kToSun, 1, glm::value_ptr(toSun));
-    glUniform3fv(gl.kSunColor, 1, glm::value_ptr(sunColor));
+    UniformCache& set = gl.skySet;
+    if (set.changed(0, glm::value_ptr(inv), 16)) glUniformMatrix4fv(gl.kInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    auto vec = [&](GLint loc, int at, const Vec3& x) {
+      if (set.changed(at, glm::value_ptr(x), 3)) glUniform3fv(loc, 1, glm::value_ptr(x));
+    };
+    vec(gl.kCamPos, 16, v.pos);
+    vec(gl.kTop, 19, linear(env.skyTop));
+    vec(gl.kHorizon, 22, linear(env.skyHorizon));
+    vec(gl.kGround, 25, skyGround);
+    vec(gl.kToSun, 28, toSun);
+    vec(gl.kSunColor, 31, sunColor);
     glBindVertexArray(gl.skyVao);
     if (firstRow < shaders::kSkyRows) {
       glDrawArrays(GL_TRIANGLES, firstRow * shaders::kSkyCols * 6, (shaders::kSkyRows - firstRow) * shaders::kSkyCols * 6);

@@ -1,6 +1,8 @@
 #pragma once
 // Internal state of the renderer, shared by its scene and UI halves.
 #include <array>
+#include <cstring>
+#include <limits>
 #include <future>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/ui.h"
 #include "render/atlas.h"
 #include "render/text_layout.h"
+#include "render/ui_batch.h"
 #include "render/gl.h"
 #include "render/meshes.h"
 #include "render/renderer.h"
@@ -53,9 +56,24 @@ struct Emitter {
   std::vector<Particle> particles;
 };
 
+// The last values a program's uniforms were given, so a call goes out only for a change:
+// in the browser every GL call is paid on the page's own thread, and most of a scene's
+// light stays put from frame to frame. Each uniform has its own floats from `at`.
+struct UniformCache {
+  std::array<float, 64> last;
+  UniformCache() { last.fill(std::numeric_limits<float>::quiet_NaN()); }  // nothing was set
+  bool changed(int at, const float* v, int n) {
+    const size_t bytes = static_cast<size_t>(n) * sizeof(float);
+    if (std::memcmp(&last[static_cast<size_t>(at)], v, bytes) == 0) return false;
+    std::memcpy(&last[static_cast<size_t>(at)], v, bytes);
+    return true;
+  }
+};
+
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProj = -1, lightVP = -1, tex = -1, shadow = -1, sunDir = -1, sunColor = -1, ambient = -1, groundAmbient = -1, fogColor = -1, fog = -1, camPos = -1;
+  UniformCache set;
 };
 
 struct Gpu {
@@ -94,6 +112,7 @@ struct Gpu {
   // Uniform locations.
   GLint sLightVP = -1;
   GLint kInvViewProj = -1, kCamPos = -1, kTop = -1, kHorizon = -1, kGround = -1, kToSun = -1, kSunColor = -1;
+  UniformCache skySet;
   GLint sunRect = -1, sunColor = -1;
   GLint pViewProj = -1, pRight = -1, pUp = -1;
 };
@@ -122,6 +141,13 @@ struct Renderer::Impl {
   enum Pass { kShadowPass, kViewPass, kMinimapPass };
   Batch batch;
   std::vector<eng::MeshRenderer*> meshes;
+  // This frame's world matrices by object slot: a parent's is made once however many
+  // meshes hang below it (the excavator's arm is five deep), the same products as
+  // GameObject::worldMatrix.
+  std::vector<eng::Mat4> worlds;
+  std::vector<uint32_t> worldFrame;
+  uint32_t frameCount = 0;
+  eng::Mat4 worldOf(const eng::GameObject& o);
   std::vector<eng::ParticleSystem*> systems;
   std::vector<Emitter> emitters;
   std::vector<ParticleInstance> particleData;
@@ -129,8 +155,15 @@ struct Renderer::Impl {
   struct UiRun {
     uint32_t first, count;
     int kind;
+    float x0, y0, x1, y1;  // bounds of its quads
   };
   std::vector<UiRun> uiRuns;
+  bool uiPieceEnds = false;  // the next quad starts a run of its own (a new widget)
+  // The runs regrouped into few draws (render/ui_batch.h), their vertices in draw order.
+  std::vector<UiPiece> uiPieces;
+  std::vector<uint32_t> uiGroupOf, uiGroupStart;
+  std::vector<int> uiGroupKinds;
+  std::vector<UiVertex> uiSorted;
   std::vector<uint32_t> textCps;      // code points of the text being laid out
   std::vector<uint32_t> textColors;   // run index of each code point
   std::vector<std::string> warned;    // names already reported as unknown

@@ -23,8 +23,11 @@ void Renderer::Impl::quad(float x0, float y0, float x1, float y1, const eng::Col
   const float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
   const uint8_t r = unorm(c.r), g = unorm(c.g), b = unorm(c.b), a = unorm(c.a);
   const int kind = static_cast<int>(mode);
-  if (uiRuns.empty() || uiRuns.back().kind != kind) uiRuns.push_back({static_cast<uint32_t>(ui.size()), 0, kind});
-  uiRuns.back().count += 6;
+  if (uiRuns.empty() || uiRuns.back().kind != kind || uiPieceEnds) uiRuns.push_back({static_cast<uint32_t>(ui.size()), 0, kind, x0, y0, x1, y1});
+  uiPieceEnds = false;
+  UiRun& run = uiRuns.back();
+  run.count += 6;
+  run.x0 = std::min(run.x0, x0), run.y0 = std::min(run.y0, y0), run.x1 = std::max(run.x1, x1), run.y1 = std::max(run.y1, y1);
   auto vert = [&](float x, float y, float u, float v, float lx, float ly) { ui.push_back({x, y, u, v, r, g, b, a, lx, ly, hx, hy, radius, mode}); };
   vert(x0, y0, u0, v0, -hx, -hy);
   vert(x1, y0, u1, v0, hx, -hy);
@@ -149,6 +152,7 @@ void Renderer::Impl::drawMinimapWidget(const eng::Rect2& r, float scale) {
 void Renderer::Impl::visitWidget(const eng::Ui::Visit& v) {
   eng::GameObject& o = *v.object;
   const eng::Rect2& r = v.rect;
+  uiPieceEnds = true;
   // The minimap covers its circle's own image, which need not be blended underneath.
   const bool minimapHere = minimapShown && o.name() == "MiniMapCircle";
   if (auto* im = o.getComponent<eng::Image>(); im && im->enabled() && !minimapHere) {
@@ -190,6 +194,7 @@ void Renderer::Impl::buildUi(eng::Engine& e, int w, int h) {
   if (eng::ScreenFade* f = eng::ScreenFade::instance(e); f && f->enabled() && f->opacity() > 0 && e.time.timeScale() > 0) {
     eng::Color c = f->color;
     c.a *= std::clamp(f->opacity(), 0.0f, 1.0f);
+    uiPieceEnds = true;
     quad(0, 0, static_cast<float>(w), static_cast<float>(h), c, 0, kModeRect);
   }
 }
@@ -197,14 +202,30 @@ void Renderer::Impl::buildUi(eng::Engine& e, int w, int h) {
 void Renderer::Impl::drawUi(int w, int h, FrameStats& st) {
   st.uiVertices = static_cast<int>(ui.size());
   if (ui.empty()) return;
+  // Few draws, not one per widget: each run joins the earliest draw of its kind that
+  // keeps it above everything it overlaps.
+  uiPieces.clear();
+  for (const UiRun& run : uiRuns) uiPieces.push_back({run.x0, run.y0, run.x1, run.y1, run.kind});
+  groupUiPieces(uiPieces, uiGroupOf, uiGroupKinds);
+  uiGroupStart.assign(uiGroupKinds.size() + 1, 0);
+  for (size_t i = 0; i < uiRuns.size(); ++i) uiGroupStart[uiGroupOf[i] + 1] += uiRuns[i].count;
+  for (size_t g = 1; g < uiGroupStart.size(); ++g) uiGroupStart[g] += uiGroupStart[g - 1];
+  uiSorted.resize(ui.size());
+  for (size_t i = 0; i < uiRuns.size(); ++i) {
+    const UiRun& run = uiRuns[i];
+    uint32_t& at = uiGroupStart[uiGroupOf[i]];
+    std::copy_n(ui.begin() + run.first, run.count, uiSorted.begin() + at);
+    at += run.count;
+  }
+  // Each start has moved to its group's end: the previous group's end is its start.
   glViewport(0, 0, w, h);
   glBindBuffer(GL_ARRAY_BUFFER, gl.uiVbo);
-  const size_t bytes = ui.size() * sizeof(UiVertex);
+  const size_t bytes = uiSorted.size() * sizeof(UiVertex);
   if (bytes > gl.uiCapacity) {
     gl.uiCapacity = std::max(bytes, gl.uiCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.uiCapacity), nullptr, GL_DYNAMIC_DRAW);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), ui.data());
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiSorted.data());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -215,18 +236,20 @@ void Renderer::Impl::drawUi(int w, int h, FrameStats& st) {
   glBindTexture(GL_TEXTURE_2D, gl.atlas);
   glBindVertexArray(gl.uiVao);
   unsigned kinds = 0;
-  for (const UiRun& run : uiRuns) kinds |= kUiProgram << run.kind;
+  for (const int k : uiGroupKinds) kinds |= kUiProgram << k;
   ready(kinds);
   for (int k = 0; k < Gpu::kUiKinds; ++k) {
-    if (!gl.uiProg[k]) continue;
+    if (!gl.uiProg[k] || !(kinds & (kUiProgram << k))) continue;
     glUseProgram(gl.uiProg[k]);
     glUniform2f(gl.uScreen[k], static_cast<float>(w), static_cast<float>(h));
   }
   int current = -1;
-  for (const UiRun& run : uiRuns) {
-    if (!gl.uiProg[run.kind]) continue;
-    if (run.kind != current) glUseProgram(gl.uiProg[run.kind]), current = run.kind;
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+  for (size_t g = 0; g < uiGroupKinds.size(); ++g) {
+    const int k = uiGroupKinds[g];
+    const uint32_t first = g == 0 ? 0 : uiGroupStart[g - 1], end = uiGroupStart[g];
+    if (!gl.uiProg[k] || end == first) continue;
+    if (k != current) glUseProgram(gl.uiProg[k]), current = k;
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
     ++st.drawCalls;
   }
   glDisable(GL_BLEND);
