@@ -45,12 +45,25 @@ const BARE = `<!doctype html><body style="margin:0"><canvas id=c style="position
 // CPU seconds from /proc: the renderers' main threads, one figure per renderer, and the GPU process's threads together (SwiftShader rasterises there). Under a
 // loaded machine a task's wall time swells with waiting for a core; CPU time does not.
 const TICK = Number(execSync('getconf CLK_TCK').toString()) || 100;
+// Only this run's browser counts (its processes descend from this one): other users of the
+// machine may run Chromium too, and their busiest renderer is not the page measured.
+function ours(fs, pid) {
+  for (let p = pid, hops = 0; p > 1 && hops < 16; ++hops) {
+    if (p === process.pid) return true;
+    try {
+      const st = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+      p = Number(st.slice(st.lastIndexOf(')') + 2).split(' ')[1]);
+    } catch { return false; }
+  }
+  return false;
+}
 function cpuSnapshot() {
   const fs = require('node:fs');
   const main = new Map(), gpu = new Map();
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     let cmd;
     try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
+    if (!cmd.includes('--type=') || !ours(fs, Number(pid))) continue;
     const renderer = cmd.includes('--type=renderer'), gpuProcess = cmd.includes('--type=gpu-process');
     if (!renderer && !gpuProcess) continue;
     let tids = [];
