@@ -10,7 +10,7 @@
 #include "app/session.h"
 #include "game/core/GameManager.h"
 #include "game/excavator/ArmReach.h"
-#include "temp_folder.h"
+#include "shipped_game.h"
 
 namespace {
 
@@ -19,14 +19,8 @@ using game::reach::Guidance;
 
 // A data folder of the test's own, removed at the end.
 TEST(ArmReach, TheModelPutsTheBucketWhereTheSceneDoes) {
-  testutil::TempFolder dir;
-  ASSERT_FALSE(dir.path().empty());
-  game::GameManager::resetForTests();
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dir.str();
-  app::Session s(o);
-  s.engine().log.quiet = true;
+  testgame::ShippedGame shipped;
+  app::Session& s = shipped.session;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
   game::GameManager::Instance().CurrentLevel = 1;

@@ -12,7 +12,7 @@
 #include "game/excavator/HeadingMark.h"
 #include "game/level/LevelManager.h"
 #include "platform/input.h"
-#include "temp_folder.h"
+#include "shipped_game.h"
 
 namespace {
 
@@ -24,14 +24,8 @@ float headingOf(const eng::GameObject& o) {
 }
 
 TEST(HeadingMark, ArrowOverTheMachineInTheViewFromAbove) {
-  testutil::TempFolder dir;
-  ASSERT_FALSE(dir.path().empty());
-  game::GameManager::resetForTests();
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dir.str();
-  app::Session s(o);
-  s.engine().log.quiet = true;
+  testgame::ShippedGame shipped;
+  app::Session& s = shipped.session;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
   game::GameManager::Instance().CurrentLevel = 4;

@@ -11,7 +11,7 @@
 #include "app/session.h"
 #include "game/core/GameManager.h"
 #include "platform/ui.h"
-#include "temp_folder.h"
+#include "shipped_game.h"
 
 namespace {
 
@@ -37,14 +37,8 @@ TEST(JobBanner, AnnouncesEachChangeOfJobAndNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
-    testutil::TempFolder dir;
-    ASSERT_FALSE(dir.path().empty());
-    game::GameManager::resetForTests();
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.str();
-    app::Session s(o);
-    s.engine().log.quiet = true;
+    testgame::ShippedGame shipped;
+    app::Session& s = shipped.session;
     ASSERT_TRUE(s.start());
     eng::Engine& e = s.engine();
     app::Autoplayer a(s, {c.level});

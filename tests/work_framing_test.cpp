@@ -19,7 +19,7 @@
 #include "platform/physics.h"
 #include "platform/render_model.h"
 #include "platform/ui.h"
-#include "temp_folder.h"
+#include "shipped_game.h"
 
 namespace {
 
@@ -69,14 +69,8 @@ eng::GameObject* descendant(eng::GameObject& o, const std::string& name) {
 TEST(WorkFraming, BucketAndTargetStayInViewBesideThePanel) {
   for (int n = 1; n <= 8; ++n) {
     SCOPED_TRACE("level " + std::to_string(n));
-    testutil::TempFolder dir;
-    ASSERT_FALSE(dir.path().empty());
-    game::GameManager::resetForTests();
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.str();
-    app::Session s(o);
-    s.engine().log.quiet = true;
+    testgame::ShippedGame shipped;
+    app::Session& s = shipped.session;
     ASSERT_TRUE(s.start());
     eng::Engine& e = s.engine();
     app::Autoplayer a(s, {n});
@@ -147,14 +141,8 @@ TEST(WorkFraming, TheBucketShowsOverTheHouseWithTheBoomDown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    testutil::TempFolder dir;
-    ASSERT_FALSE(dir.path().empty());
-    game::GameManager::resetForTests();
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.str();
-    app::Session s(o);
-    s.engine().log.quiet = true;
+    testgame::ShippedGame shipped;
+    app::Session& s = shipped.session;
     ASSERT_TRUE(s.start());
     eng::Engine& e = s.engine();
     app::Script script;
@@ -191,14 +179,8 @@ namespace {
 float yawOf(const eng::Vec3& f) { return glm::degrees(std::atan2(f.x, f.z)); }
 
 TEST(Views, SideViewTurnsWithTheSwingAndTheTopViewKeepsNorthUp) {
-  testutil::TempFolder dir;
-  ASSERT_FALSE(dir.path().empty());
-  game::GameManager::resetForTests();
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dir.str();
-  app::Session s(o);
-  s.engine().log.quiet = true;
+  testgame::ShippedGame shipped;
+  app::Session& s = shipped.session;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
   game::GameManager::Instance().CurrentLevel = 1;
@@ -239,14 +221,8 @@ namespace {
 // A won truck level stops game time under its result window; the bed still tips and the load
 // slides out, so the win is seen.
 TEST(WinSeen, TheBedTipsItsLoadOutUnderTheResultWindow) {
-  testutil::TempFolder dir;
-  ASSERT_FALSE(dir.path().empty());
-  game::GameManager::resetForTests();
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dir.str();
-  app::Session s(o);
-  s.engine().log.quiet = true;
+  testgame::ShippedGame shipped;
+  app::Session& s = shipped.session;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
   app::Autoplayer a(s, {3});
