@@ -228,16 +228,33 @@ TEST_F(WindowTest, SoftShadowEdgeAndColoursKeptThroughTheLight) {
 
 // The shadow map is kept while nothing moves: a caster that moves under a still camera
 // must take its shadow along within a couple of frames.
+// Moved itself, or carried by a parent it was put under while the frames went on (the
+// renderer keeps world matrices from frame to frame while nothing above them moves).
 TEST_F(WindowTest, ShadowFollowsACasterUnderAStillCamera) {
-  ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_light.json"));
-  const Shot before = run(4);
-  const auto [nx, ny] = toScreen(before, {7.4f, 0, 0});  // right of the bar as seen from above
-  const auto [fx, fy] = toScreen(before, {-4.0f, 0, 0});
-  ASSERT_TRUE(fx > 0 && nx < before.w) << fx << " " << nx;
-  ASSERT_GT(before.at(nx, ny)[1], 100) << "lit floor expected before the move";
-  engine->find("Caster")->setPosition({3, 3, 0});  // its shadow now spans x = 4..8 m
-  const Shot after = run(3);
-  EXPECT_LT(after.at(nx, ny)[1] + 60, after.at(fx, fy)[1]) << "the shadow stayed where the caster was";
+  for (const bool byParent : {false, true}) {
+    SCOPED_TRACE(byParent ? "its parent moves it" : "it moves");
+    engine = std::make_unique<eng::Engine>(services);
+    engine->settings.openInMemory();
+    engine->assetDir = EXC_ASSET_DIR;
+    ASSERT_TRUE(engine->loadSceneFile(EXC_TEST_DATA "/render_light.json"));
+    eng::GameObject* caster = engine->find("Caster");
+    eng::GameObject& holder = engine->createObject("Holder");
+    const Shot before = run(4);
+    const auto [nx, ny] = toScreen(before, {7.4f, 0, 0});  // right of the bar as seen from above
+    const auto [fx, fy] = toScreen(before, {-4.0f, 0, 0});
+    ASSERT_TRUE(fx > 0 && nx < before.w) << fx << " " << nx;
+    ASSERT_GT(before.at(nx, ny)[1], 100) << "lit floor expected before the move";
+    if (byParent) {
+      caster->setParent(&holder, true);
+      run(2);
+      holder.setPosition(eng::Vec3(3, 3, 0) - caster->position());
+    } else {
+      caster->setPosition({3, 3, 0});
+    }
+    // Its shadow now spans x = 4..8 m.
+    const Shot after = run(3);
+    EXPECT_LT(after.at(nx, ny)[1] + 60, after.at(fx, fy)[1]) << "the shadow stayed where the caster was";
+  }
 }
 
 // Instances outside a pass's view are left out of it, by bounds that never miss: a caster

@@ -345,23 +345,28 @@ bool Renderer::Impl::initGl(std::string& error) {
 
 // ---- meshes ---------------------------------------------------------------------------------
 
-Mat4 Renderer::Impl::worldOf(const eng::GameObject& o) {
+const Renderer::Impl::World& Renderer::Impl::worldOf(const eng::GameObject& o) {
   const uint32_t s = o.id().slot;
-  if (s >= worldFrame.size()) {
-    const size_t n = std::max<size_t>({s + 1u, worldFrame.size() * 2, 1024});
-    worldFrame.resize(n, 0);
-    worlds.resize(n);
-  }
-  if (worldFrame[s] == frameCount) return worlds[s];
+  if (s >= worlds.size()) worlds.resize(std::max<size_t>({s + 1u, worlds.size() * 2, 1024}));
+  if (worlds[s].frame == frameCount && worlds[s].made && worlds[s].gen == o.id().gen) return worlds[s];
   const eng::GameObject* p = o.parent();
-  const Mat4 m = p ? worldOf(*p) * o.localMatrix() : o.localMatrix();
-  worlds[s] = m;
-  worldFrame[s] = frameCount;
-  return m;
+  const World* parent = p ? &worldOf(*p) : nullptr;  // may grow `worlds`: index it after
+  const uint64_t parentMade = parent ? parent->made : 0;
+  World& w = worlds[s];
+  w.frame = frameCount;
+  if (w.made && w.gen == o.id().gen && w.version == o.transformVersion() && w.parentMade == parentMade) return w;
+  w.m = p ? worlds[p->id().slot].m * o.localMatrix() : o.localMatrix();
+  w.made = ++worldsMade;
+  w.parentMade = parentMade;
+  w.gen = o.id().gen;
+  w.version = o.transformVersion();
+  return w;
 }
 
 void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
   ++frameCount;
+  // Slots, generations and versions are one engine's own.
+  if (worldsEngine != e.serial()) worlds.clear(), worldsEngine = e.serial();
   for (int i = 0; i < kPrimitiveCount; ++i)
     for (int t = 0; t < 2; ++t) casters[i][t].clear(), others[i][t].clear(), transparent[i][t].clear();
   e.findObjectsOfType<eng::MeshRenderer>(meshes);
@@ -379,7 +384,7 @@ void Renderer::Impl::collectMeshes(eng::Engine& e, FrameStats& st) {
     const int t = layer != 0 ? 1 : 0;
     auto& list = mr->material.color.a < 0.999f ? transparent[pi][t] : (casts ? casters[pi][t] : others[pi][t]);
     list.emplace_back();
-    instanceFrom(list.back(), worldOf(mr->gameObject()), mr->material, layer);
+    instanceFrom(list.back(), worldOf(mr->gameObject()).m, mr->material, layer);
     ++st.meshInstances;
   }
   // Opaque solids near to far, so nearer ones hide what is behind them before it is shaded.

@@ -141,13 +141,20 @@ struct Renderer::Impl {
   enum Pass { kShadowPass, kViewPass, kMinimapPass };
   Batch batch;
   std::vector<eng::MeshRenderer*> meshes;
-  // This frame's world matrices by object slot: a parent's is made once however many
-  // meshes hang below it (the excavator's arm is five deep), the same products as
-  // GameObject::worldMatrix.
-  std::vector<eng::Mat4> worlds;
-  std::vector<uint32_t> worldFrame;
+  // World matrices by object slot, the same products as GameObject::worldMatrix: a
+  // parent's is made once however many meshes hang below it (the excavator's arm is five
+  // deep), and one is kept across frames while its object, that object's transform and
+  // its parent's matrix stay the same (most of a site never moves).
+  struct World {
+    eng::Mat4 m{1.0f};
+    uint64_t made = 0;        // which making this is; 0: none
+    uint64_t parentMade = 0;  // the parent's, when this was made; 0: no parent
+    uint32_t gen = 0, version = 0, frame = 0;
+  };
+  std::vector<World> worlds;
+  uint64_t worldsMade = 0, worldsEngine = 0;
   uint32_t frameCount = 0;
-  eng::Mat4 worldOf(const eng::GameObject& o);
+  const World& worldOf(const eng::GameObject& o);
   std::vector<eng::ParticleSystem*> systems;
   std::vector<Emitter> emitters;
   std::vector<ParticleInstance> particleData;
