@@ -13,7 +13,7 @@
 
   // What tests and curious players can read: frames drawn, the trace, saves.
   var state = window.excavator = {
-    started: false, frames: 0, firstFrameMs: null, offline: null, contextLost: 0, contextRestored: 0, lines: [], errors: [], syncs: 0, stopped: null,
+    started: false, frames: 0, firstFrameMs: null, startSteps: [], offline: null, contextLost: 0, contextRestored: 0, lines: [], errors: [], syncs: 0, stopped: null,
     scene: function () { return started() ? Module._exc_web_scene() : -1; },
     // Test hooks: a widget's rectangle in page pixels, the driven vehicle, a stored value.
     rect: function (name) {
@@ -63,7 +63,12 @@
     Kept.prototype = Original.prototype;
     window[name] = Kept;
   });
+  // The game opens its sound after the first tap or key (a context made before one would
+  // only wait, suspended); those made since are resumed at each, where the browser asks.
+  var soundAllowed = false;
   function unlockAudio() {
+    soundAllowed = true;
+    if (started()) Module._exc_web_sound_allowed();
     contexts.forEach(function (c) { if (c.state === 'suspended') c.resume(); });
   }
 
@@ -525,8 +530,16 @@
   if (trace) args.push('--trace');
   if (params.has('devtools')) args.push('--dev-tools');
 
+  // What the start-up does after each step, in the order it takes them.
+  var kNextStep = {settings: 'Drawing the letters…', fonts: 'Painting the ground…', textures: 'Building the site…',
+    scene: 'Starting the engine…', window: 'Starting the engine…'};
   var Module = window.Module = {
     canvas: canvas,
+    // Read here, before the first paint, where it holds nothing up: the first question
+    // about time zones costs the browser a long moment.
+    timeZone: (function () {
+      try { return Intl.DateTimeFormat().resolvedOptions().timeZone || ''; } catch (e) { return ''; }
+    })(),
     arguments: args,
     preRun: [mountSave, writePlayedLevel],
     print: function (line) {
@@ -546,10 +559,17 @@
       loadingText.textContent = 'The game stopped: ' + what;
     },
     page: {
+      // A step of the start-up done (after the download): the loading screen says what comes next.
+      startStep: function (what, ms) {
+        state.startSteps.push([what, performance.now(), ms]);
+        var next = kNextStep[what];
+        if (next && loadingText.textContent !== next) loadingText.textContent = next;
+      },
       started: function () {
         state.started = true;
         if (params.has('scale')) Module._exc_web_pin_scale(Number(params.get('scale')));
         Module._exc_web_key_hints(keyboardSeen ? 1 : 0);
+        if (soundAllowed) Module._exc_web_sound_allowed();
         resize();
       },
       frame: function (n) {
@@ -573,13 +593,13 @@
   };
 
   // ---- without WebGL 2 there is nothing to draw with: say so before downloading anything ----
+  // The context is made on the game's canvas with what the game asks for (GLFW: 8 alpha
+  // bits, 24 depth, no stencil, no samples), so the game is handed this one: a context
+  // costs a phone a long moment, and this way it is paid once, before the first paint.
   function hasWebGL2() {
     try {
-      var gl = document.createElement('canvas').getContext('webgl2');
-      if (!gl) return false;
-      var lose = gl.getExtension('WEBGL_lose_context');
-      if (lose) lose.loseContext();  // the game makes its own; this one is let go at once
-      return true;
+      return !!canvas.getContext('webgl2', {alpha: true, depth: true, stencil: false, antialias: false,
+        premultipliedAlpha: true, preserveDrawingBuffer: false});
     } catch (e) {
       return false;
     }

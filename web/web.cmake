@@ -34,7 +34,9 @@ target_link_libraries(PkgConfig::BULLET INTERFACE
 add_library(PkgConfig::GLFW INTERFACE IMPORTED)
 target_link_options(PkgConfig::GLFW INTERFACE -sUSE_GLFW=3)
 add_library(PkgConfig::GLES INTERFACE IMPORTED)
-target_link_options(PkgConfig::GLES INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# The game asks for no extension: enabling them all at the context's making was a long
+# moment of a phone's start.
+target_link_options(PkgConfig::GLES INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
 add_library(PkgConfig::OPENAL INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::OPENAL INTERFACE openal)
 

@@ -99,7 +99,9 @@ Session::~Session() {
   engine_.reset();  // objects go before the physics world they live in
 }
 
-bool Session::start() {
+bool Session::prepare() {
+  if (prepared_) return prepared_ > 0;
+  prepared_ = -1;
   std::string error;
   if (!loadBuildTable(*engine_, error)) {
     engine_->log.error(error);
@@ -112,6 +114,18 @@ bool Session::start() {
     }
     hasScript_ = true;
   }
+  // Read and kept: the scene's build below takes it from the engine's cache. A file that
+  // fails is read again there, which reports it as always.
+  if (opts_.scene >= 0 && opts_.scene < static_cast<int>(engine_->buildScenes.size())) {
+    std::vector<eng::LoadError> ignored;
+    engine_->sceneDef(engine_->buildScenes[static_cast<size_t>(opts_.scene)].file, ignored);
+  }
+  prepared_ = 1;
+  return true;
+}
+
+bool Session::start() {
+  if (!prepare()) return false;
   if (opts_.devTools) installDevTools(*engine_);
   game::SaveNotice::install(*engine_);
   return engine_->loadSceneNow(opts_.scene);

@@ -23,6 +23,9 @@ class Session {
 
   // Loads the build table and the first scene. Returns false with errors logged.
   bool start();
+  // The part of start() before the first scene is built: the build table, the script and
+  // the first scene's file read. start() does it when it has not been done.
+  bool prepare();
   // One frame of `dt` seconds of real time: script actions, then the engine frame.
   bool step(double dt);
   // Headless loop until quit, the frame limit or a failed script.
@@ -51,6 +54,7 @@ class Session {
   Script script_;
   bool hasScript_ = false;
   bool failed_ = false;
+  int prepared_ = 0;  // 1 done, -1 failed
 };
 
 // Reads assets/scenes/build.json into the engine's build table.

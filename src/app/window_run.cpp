@@ -28,13 +28,16 @@ void WindowRun::load(const Options& o, std::unique_ptr<dev::Services> services) 
   session = std::make_unique<Session>(options, std::move(services));
   // Nothing else touches the session until start() has waited for this.
   Session* s = session.get();
-  loaded_ = eng::startJob([s] {
+  // Two jobs, so that the browser runs them in two tasks: the scene's file read, then its build.
+  auto read = std::make_shared<eng::Job<bool>>(eng::startJob([s] { return s->prepare(); }, "scene file"));
+  loaded_ = eng::startJob([s, read] {
+    if (!read->get()) return false;
     if (auto f = sessionSetup().before) f(*s);
     return s->start();
-  });
+  }, "scene");
 }
 
-bool WindowRun::open() {
+bool WindowRun::openWindow() {
   const Options& o = options;
   std::string error;
   if (!window.open({o.width, o.height, o.fullscreen, "Excavator", selfPaced}, error)) {
@@ -42,6 +45,11 @@ bool WindowRun::open() {
     exitCode = 2;
     return false;
   }
+  return true;
+}
+
+bool WindowRun::startRenderer() {
+  std::string error;
   if (!renderer.init(error)) {
     std::fprintf(stderr, "excavator: renderer: %s\n", error.c_str());
     exitCode = 1;
@@ -83,7 +91,7 @@ bool WindowRun::frame() {
     firstFrameAt = Clock::now();
     if (reportTiming_) std::fprintf(stderr, "excavator: first frame after %.1f ms\n", std::chrono::duration<double, std::milli>(firstFrameAt - t0_).count());
     // Opening the sound device holds up no picture this way; its clips are made on a job.
-    audio.init(e.log);
+    if (soundAtFirstFrame) audio.init(e.log);
 #ifdef __GLIBC__
     // The start-up jobs are done: hand back what their threads' heaps keep free.
     malloc_trim(0);

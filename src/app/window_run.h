@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
+#include "platform/jobs.h"
 #include "render/audio_openal.h"
 #include "render/renderer.h"
 #include "render/window_glfw.h"
@@ -27,7 +28,10 @@ class WindowRun {
   void load(const Options& o, std::unique_ptr<dev::Services> services);
   // Opens the window and starts the renderer (its fonts and textures are made
   // meanwhile). False with the message printed and `exitCode` set.
-  bool open();
+  bool open() { return openWindow() && startRenderer(); }
+  // open()'s two halves, for a caller that returns to the browser between them.
+  bool openWindow();
+  bool startRenderer();
   // Waits for the session's load and hands it the window. Sound starts after the
   // first frame is shown.
   bool start();
@@ -49,6 +53,7 @@ class WindowRun {
   std::unique_ptr<Session> session;
   Options options;
   bool selfPaced = true;  // see render::WindowConfig
+  bool soundAtFirstFrame = true;  // false: the caller opens `audio` when it wants
   int exitCode = 0;
   long frames = 0;
   Clock::time_point firstFrameAt{};
@@ -59,7 +64,7 @@ class WindowRun {
     int factor;
   };
   std::vector<Capture> captures_;
-  std::future<bool> loaded_;
+  eng::Job<bool> loaded_;
   Clock::time_point t0_ = Clock::now();
   Clock::time_point last_{};
   Clock::time_point loopStart_{};

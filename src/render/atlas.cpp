@@ -278,57 +278,91 @@ FontGlyphs renderGlyphs(int f, const std::vector<unsigned char>& ttf, const uint
   return out;
 }
 
-// All of one font's glyphs, made in kRuns runs side by side; the runs join in code-point
-// order, so the atlas comes out the same however the jobs are scheduled.
-FontGlyphs renderFont(int f) {
-  FontGlyphs out;
-  std::ifstream in(kFontFiles[f], std::ios::binary);
-  if (!in) {
-    out.error = std::string("cannot read the font ") + kFontFiles[f] + " (install fonts-dejavu-core)";
-    return out;
-  }
-  const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::vector<uint32_t> cps = atlasCodepoints();
-  constexpr size_t kRuns = 6;
-  const size_t per = (cps.size() + kRuns - 1) / kRuns;
-  std::future<FontGlyphs> runs[kRuns - 1];
-  for (size_t r = 1; r < kRuns; ++r) {
-    const size_t begin = std::min(cps.size(), r * per), count = std::min(cps.size() - begin, per);
-    runs[r - 1] = eng::startJob([f, &ttf, &cps, begin, count] { return renderGlyphs(f, ttf, cps.data() + begin, count); });
-  }
-  out = renderGlyphs(f, ttf, cps.data(), std::min(per, cps.size()));
-  for (auto& run : runs) {
-    FontGlyphs part = run.get();
-    if (!part.error.empty()) out.error = part.error;
-    std::move(part.glyphs.begin(), part.glyphs.end(), std::back_inserter(out.glyphs));
-  }
-  return out;
-}
-}  // namespace
-
-bool Atlas::build(std::string& error) {
-  pixels_.assign(static_cast<size_t>(kSize) * kSize, 0);
-  const float inv = 1.0f / static_cast<float>(kSize);
-  auto regular = eng::startJob([] { return renderFont(0); });
-  auto bold = eng::startJob([] { return renderFont(1); });
-  // The icons' fields are made while the fonts' are; they are packed after the glyphs.
-  const std::vector<IconDef> defs = iconDefs();
-  std::vector<std::vector<uint8_t>> iconPx(defs.size(), std::vector<uint8_t>(static_cast<size_t>(kIconPx) * kIconPx));
+// The distance fields of icons [begin, end).
+std::vector<std::vector<uint8_t>> iconFields(const std::vector<IconDef>& defs, size_t begin, size_t end) {
+  std::vector<std::vector<uint8_t>> out(end - begin, std::vector<uint8_t>(static_cast<size_t>(kIconPx) * kIconPx));
   const float unitsPerPx = 2.0f / static_cast<float>(kIconPx - 2 * kPad);
-  for (size_t i = 0; i < defs.size(); ++i)
+  for (size_t i = begin; i < end; ++i)
     for (int py = 0; py < kIconPx; ++py)
       for (int px = 0; px < kIconPx; ++px) {
         const V2 p{(static_cast<float>(px) + 0.5f - kIconPx * 0.5f) * unitsPerPx, (kIconPx * 0.5f - static_cast<float>(py) - 0.5f) * unitsPerPx};
         const float dpx = defs[i].sdf(p) / unitsPerPx;  // positive outside, in pixels
         const float v = 128.0f - dpx * kDistScale;
-        iconPx[i][static_cast<size_t>(py) * kIconPx + static_cast<size_t>(px)] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+        out[i - begin][static_cast<size_t>(py) * kIconPx + static_cast<size_t>(px)] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
       }
-  FontGlyphs fonts[2] = {regular.get(), bold.get()};
+  return out;
+}
+}  // namespace
+
+// What the atlas's jobs share: read before they start, only read by them.
+struct Atlas::Parts {
+  std::vector<unsigned char> ttf[2];
+  std::string error;
+  std::vector<uint32_t> cps;
+  std::vector<IconDef> defs;
+  std::vector<eng::Job<FontGlyphs>> runs[2];
+  std::vector<eng::Job<std::vector<std::vector<uint8_t>>>> icons;
+};
+
+bool Atlas::build(std::string& error) {
+  error = start().get();
+  return error.empty();
+}
+
+eng::Job<std::string> Atlas::start() {
+  auto parts = std::make_shared<Parts>();
   for (int f = 0; f < 2; ++f) {
-    if (!fonts[f].error.empty()) {
-      error = fonts[f].error;
-      return false;
+    std::ifstream in(kFontFiles[f], std::ios::binary);
+    if (!in) {
+      parts->error = std::string("cannot read the font ") + kFontFiles[f] + " (install fonts-dejavu-core)";
+      break;
     }
+    // Read whole: byte by byte it was a long moment of a phone's start.
+    in.seekg(0, std::ios::end);
+    parts->ttf[f].resize(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(parts->ttf[f].data()), static_cast<std::streamsize>(parts->ttf[f].size()));
+  }
+  parts->cps = atlasCodepoints();
+  parts->defs = iconDefs();
+  // With threads, a few runs side by side (stb's distance fields are most of the start's
+  // CPU time). On the page's one thread, runs of a few glyphs or icons: one browser
+  // task each, none of them long. The runs join in order, so the atlas comes out the
+  // same however they are cut or scheduled.
+  const bool oneThread = !eng::jobsHaveThreads();
+  const size_t cpCount = parts->cps.size(), iconCount = parts->defs.size();
+  const size_t glyphRun = oneThread ? 8 : (cpCount + 5) / 6, iconRun = oneThread ? 2 : iconCount;
+  if (parts->error.empty())
+    for (int f = 0; f < 2; ++f)
+      for (size_t begin = 0; begin < cpCount; begin += glyphRun) {
+        const size_t count = std::min(glyphRun, cpCount - begin);
+        parts->runs[f].push_back(eng::startJob([p = parts.get(), f, begin, count] { return renderGlyphs(f, p->ttf[f], p->cps.data() + begin, count); }, "fonts"));
+      }
+  for (size_t begin = 0; begin < iconCount; begin += iconRun)
+    parts->icons.push_back(eng::startJob([p = parts.get(), begin, end = std::min(iconCount, begin + iconRun)] { return iconFields(p->defs, begin, end); }, "fonts"));
+  return eng::startJob([this, parts] { return pack(*parts); }, "fonts");
+}
+
+std::string Atlas::pack(Parts& parts) {
+  // Every run is waited for, even after an error: none may outlive what it reads.
+  FontGlyphs fonts[2];
+  for (int f = 0; f < 2; ++f)
+    for (auto& run : parts.runs[f]) {
+      FontGlyphs part = run.get();
+      if (!part.error.empty()) parts.error = part.error;
+      fonts[f].ascent = part.ascent, fonts[f].lineHeight = part.lineHeight;
+      std::move(part.glyphs.begin(), part.glyphs.end(), std::back_inserter(fonts[f].glyphs));
+    }
+  std::vector<std::vector<uint8_t>> iconPx;
+  for (auto& run : parts.icons) {
+    auto part = run.get();
+    std::move(part.begin(), part.end(), std::back_inserter(iconPx));
+  }
+  if (!parts.error.empty()) return parts.error;
+  pixels_.assign(static_cast<size_t>(kSize) * kSize, 0);
+  const float inv = 1.0f / static_cast<float>(kSize);
+  const std::vector<IconDef>& defs = parts.defs;
+  for (int f = 0; f < 2; ++f) {
     ascent_[f] = fonts[f].ascent;
     lineHeight_[f] = fonts[f].lineHeight;
     for (GlyphBitmap& g : fonts[f].glyphs) {
@@ -357,7 +391,7 @@ bool Atlas::build(std::string& error) {
     r.u1 = static_cast<float>(x + kIconPx - kPad) * inv, r.v1 = static_cast<float>(y + kIconPx - kPad) * inv;
     icons_.push_back({defs[i].name, r});
   }
-  return true;
+  return std::string();
 }
 
 const AtlasRect& Atlas::glyph(int font, uint32_t cp) const {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/jobs.h"
+
 namespace render {
 
 struct AtlasRect {
@@ -24,6 +26,9 @@ class Atlas {
   static constexpr int kSize = 1024;
   // Loads the fonts and draws every glyph and icon. Returns false with a message.
   bool build(std::string& error);
+  // build() as jobs (see start()'s comment); the job returned packs the atlas and
+  // answers "" or what failed. The atlas must outlive it.
+  eng::Job<std::string> start();
   // A glyph of font 0 (regular) or 1 (bold); an unknown code point gives '?'.
   const AtlasRect& glyph(int font, uint32_t codepoint) const;
   // An icon by sprite id ("icon-pause"...); nullptr when unknown.
@@ -41,6 +46,8 @@ class Atlas {
     uint32_t cp;
     AtlasRect r;
   };
+  struct Parts;
+  std::string pack(Parts& parts);
   bool place(int w, int h, int& x, int& y);
   std::vector<uint8_t> pixels_;
   std::array<std::array<AtlasRect, 256>, 2> latin_{};

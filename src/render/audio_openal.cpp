@@ -31,7 +31,7 @@ constexpr float kUnsent = std::numeric_limits<float>::quiet_NaN();
 struct Audio::Impl {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
-  std::future<std::vector<Clip>> pending;
+  eng::Job<std::vector<Clip>> pending;
   struct Buffer {
     std::string name;
     ALuint id;
@@ -68,7 +68,7 @@ struct Audio::Impl {
   }
   bool buffersReady() const { return !pending.valid(); }
   void takeClips() {
-    if (!pending.valid() || pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (!pending.valid() || !pending.ready()) return;
     for (Clip& c : pending.get()) {
       ALuint id = 0;
       alGenBuffers(1, &id);
@@ -112,7 +112,7 @@ bool Audio::Impl::startContext(const ALCint* attributes) {
   alGenSources(kShotVoices, shotSources);
   for (ALuint src : shotSources) alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
   // Synthesis takes a moment; the first frames do not wait for it.
-  pending = eng::startJob(synthesiseClips);
+  pending = startClips();
   voices.reserve(32);
   sources.reserve(32);
   return true;

@@ -47,11 +47,8 @@ void instanceFrom(MeshInstance& in, const Mat4& m, const eng::Material& mat, int
 
 Renderer::Renderer() : d_(std::make_unique<Impl>()) {
   Impl* d = d_.get();
-  d->atlasReady = eng::startJob([d] {
-    std::string error;
-    return d->atlas.build(error) ? std::string() : error;
-  });
-  d->texturesReady = eng::startJob([] { return buildTextureLevels(); });
+  d->atlasReady = d->atlas.start();
+  d->texturesReady = startTextureLayers();
 }
 Renderer::~Renderer() = default;
 
@@ -89,7 +86,7 @@ bool Renderer::recreateGpu(std::string& error) {
     d->atlas = std::move(fresh);
     return std::string();
   });
-  d->texturesReady = eng::startJob([] { return buildTextureLevels(); });
+  d->texturesReady = startTextureLayers();
   const bool ok = d->initGl(error);
   // A set-up that stopped early leaves no job writing into the renderer behind it.
   if (d->atlasReady.valid()) d->atlasReady.wait();
@@ -224,8 +221,10 @@ bool Renderer::Impl::initGl(std::string& error) {
   {
     const auto pixels = texturesReady.get();
     // The mip chain comes made: generating it here cost llvmpipe most of the start.
-    for (int k = 0; k < levels; ++k)
-      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, k, 0, 0, 0, kTextureSize >> k, kTextureSize >> k, layers, GL_RGBA, GL_UNSIGNED_BYTE, pixels[static_cast<size_t>(k)].data());
+    for (int l = 0; l < layers; ++l)
+      for (int k = 0; k < levels; ++k)
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, k, 0, 0, l, kTextureSize >> k, kTextureSize >> k, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels[static_cast<size_t>(l)][static_cast<size_t>(k)].data());
   }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

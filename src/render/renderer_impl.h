@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <future>
 #include <vector>
 
+#include "platform/jobs.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/ui.h"
@@ -120,9 +120,9 @@ struct Gpu {
 struct Renderer::Impl {
   Gpu gl;
   Atlas atlas;
-  // Made on worker threads from construction on, while the window opens.
-  std::future<std::string> atlasReady;
-  std::future<std::vector<std::vector<uint8_t>>> texturesReady;  // mip levels of all layers
+  // Made by jobs from construction on, while the window opens (worker threads, or the page's start-up steps).
+  eng::Job<std::string> atlasReady;
+  eng::Job<std::vector<std::vector<std::vector<uint8_t>>>> texturesReady;  // [layer][level]
   // Per frame, reused: no allocation once they have grown.
   // Per primitive, [0] untextured and [1] textured.
   std::array<std::array<std::vector<MeshInstance>, 2>, kPrimitiveCount> casters, others, transparent;

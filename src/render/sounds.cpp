@@ -191,20 +191,39 @@ std::vector<float> click() {
 }
 }  // namespace
 
+namespace {
+const int kUp[] = {60, 64, 67, 72, 76, 79, 84};
+const int kDown[] = {67, 63, 60, 55};
+using Make = Clip (*)();
+constexpr Make kClips[] = {
+    [] { return Clip{"music", toPcm(music(), 0.5f)}; },
+    [] { return Clip{"engine", toPcm(engine(), 0.6f)}; },
+    [] { return Clip{"tracks", toPcm(tracks(), 0.6f)}; },
+    [] { return Clip{"hydraulic", toPcm(hydraulic(), 0.5f)}; },
+    [] { return Clip{"pickdrop", toPcm(pickdrop(), 0.9f)}; },
+    [] { return Clip{"level_complete", toPcm(arpeggio(kUp, 7, 0.09f, 0.7f), 0.8f)}; },
+    [] { return Clip{"level_failed", toPcm(arpeggio(kDown, 4, 0.22f, 0.8f), 0.8f)}; },
+    [] { return Clip{"countdown", toPcm(countdown(), 0.8f)}; },
+    [] { return Clip{"click", toPcm(click(), 0.7f)}; },
+};
+}  // namespace
+
 std::vector<Clip> synthesiseClips() {
-  static const int up[] = {60, 64, 67, 72, 76, 79, 84};
-  static const int down[] = {67, 63, 60, 55};
   std::vector<Clip> out;
-  out.push_back({"music", toPcm(music(), 0.5f)});
-  out.push_back({"engine", toPcm(engine(), 0.6f)});
-  out.push_back({"tracks", toPcm(tracks(), 0.6f)});
-  out.push_back({"hydraulic", toPcm(hydraulic(), 0.5f)});
-  out.push_back({"pickdrop", toPcm(pickdrop(), 0.9f)});
-  out.push_back({"level_complete", toPcm(arpeggio(up, 7, 0.09f, 0.7f), 0.8f)});
-  out.push_back({"level_failed", toPcm(arpeggio(down, 4, 0.22f, 0.8f), 0.8f)});
-  out.push_back({"countdown", toPcm(countdown(), 0.8f)});
-  out.push_back({"click", toPcm(click(), 0.7f)});
+  for (Make make : kClips) out.push_back(make());
   return out;
+}
+
+eng::Job<std::vector<Clip>> startClips() {
+  if (eng::jobsHaveThreads()) return eng::startJob(synthesiseClips);
+  // On the page's one thread: a clip a job, one browser task each.
+  auto clips = std::make_shared<std::vector<eng::Job<Clip>>>();
+  for (Make make : kClips) clips->push_back(eng::startJob(make, "sounds"));
+  return eng::startJob([clips] {
+    std::vector<Clip> out;
+    for (auto& c : *clips) out.push_back(c.get());
+    return out;
+  }, "sounds");
 }
 
 }  // namespace render

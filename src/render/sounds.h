@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/jobs.h"
+
 namespace render {
 
 constexpr int kSampleRate = 22050;
@@ -24,5 +26,7 @@ struct Clip {
 
 // Every clip above, in that order: the names of eng::soundNames().
 std::vector<Clip> synthesiseClips();
+// The same as a job; where jobs share the page's one thread, a clip a job.
+eng::Job<std::vector<Clip>> startClips();
 
 }  // namespace render

@@ -171,10 +171,11 @@ int textureLayer(std::string_view name, bool* known) {
 
 int textureLayerCount() { return kCount; }
 
-void buildTexture(int layer, std::vector<uint8_t>& rgba) {
+namespace {
+// Rows [y0, y1) of a layer into `rgba` (the layer's whole level 0).
+void textureRows(int layer, int y0, int y1, uint8_t* rgba) {
   const int n = kTextureSize;
-  rgba.resize(static_cast<size_t>(n) * n * 4);
-  for (int y = 0; y < n; ++y)
+  for (int y = y0; y < y1; ++y)
     for (int x = 0; x < n; ++x) {
       const Rgb c = texel(layer, (static_cast<float>(x) + 0.5f) / n, (static_cast<float>(y) + 0.5f) / n, x, y);
       uint8_t* p = &rgba[(static_cast<size_t>(y) * n + x) * 4];
@@ -184,6 +185,12 @@ void buildTexture(int layer, std::vector<uint8_t>& rgba) {
       p[3] = 255;
     }
 }
+}  // namespace
+
+void buildTexture(int layer, std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(kTextureSize) * kTextureSize * 4);
+  textureRows(layer, 0, kTextureSize, rgba.data());
+}
 
 int textureLevelCount() {
   int levels = 1;
@@ -192,39 +199,76 @@ int textureLevelCount() {
 }
 
 std::vector<std::vector<uint8_t>> buildTextureLevels() {
+  const TextureLayers layers = startTextureLayers().get();
   std::vector<std::vector<uint8_t>> levels(static_cast<size_t>(textureLevelCount()));
-  for (size_t k = 0; k < levels.size(); ++k) {
-    const size_t n = static_cast<size_t>(kTextureSize >> k);
-    levels[k].resize(n * n * 4 * static_cast<size_t>(kCount));
-  }
-  // Each job takes the next layer not yet taken and fills every level of it: the slices
-  // are disjoint, and a job that drew cheap layers goes on to more.
-  std::atomic<int> next{0};
-  auto layers = [&levels, &next] {
-    std::vector<uint8_t> one;
-    for (int l; (l = next.fetch_add(1)) < kCount;) {
-      buildTexture(l, one);
-      const size_t layer = static_cast<size_t>(l);
-      std::copy(one.begin(), one.end(), levels[0].begin() + static_cast<std::ptrdiff_t>(one.size() * layer));
-      for (size_t k = 1; k < levels.size(); ++k) {
-        const size_t src = static_cast<size_t>(kTextureSize >> (k - 1)), dst = src / 2, row = src * 4;
-        const uint8_t* a = levels[k - 1].data() + layer * src * src * 4;
-        uint8_t* b = levels[k].data() + layer * dst * dst * 4;
-        for (size_t y = 0; y < dst; ++y)
-          for (size_t x = 0; x < dst; ++x)
-            for (size_t c = 0; c < 4; ++c) {
-              const size_t i = ((2 * y) * src + 2 * x) * 4 + c;
-              b[(y * dst + x) * 4 + c] = static_cast<uint8_t>((a[i] + a[i + 4] + a[i + row] + a[i + row + 4] + 2) / 4);
-            }
-      }
-    }
-  };
-  constexpr int kJobs = 4;
-  std::future<void> jobs[kJobs - 1];
-  for (auto& j : jobs) j = eng::startJob(layers);
-  layers();
-  for (auto& j : jobs) j.get();
+  for (size_t k = 0; k < levels.size(); ++k)
+    for (const auto& layer : layers) levels[k].insert(levels[k].end(), layer[k].begin(), layer[k].end());
   return levels;
+}
+
+namespace {
+// A layer's levels, level 0 empty (its rows are made into it).
+std::vector<std::vector<uint8_t>> layerStorage() {
+  std::vector<std::vector<uint8_t>> out(static_cast<size_t>(textureLevelCount()));
+  for (size_t k = 0; k < out.size(); ++k) {
+    const size_t n = static_cast<size_t>(kTextureSize >> k);
+    out[k].resize(n * n * 4);
+  }
+  return out;
+}
+
+// A layer's smaller levels from its level 0.
+void layerMips(std::vector<std::vector<uint8_t>>& levels) {
+  for (size_t k = 1; k < levels.size(); ++k) {
+    const size_t src = static_cast<size_t>(kTextureSize >> (k - 1)), dst = src / 2, row = src * 4;
+    const uint8_t* a = levels[k - 1].data();
+    uint8_t* b = levels[k].data();
+    for (size_t y = 0; y < dst; ++y)
+      for (size_t x = 0; x < dst; ++x)
+        for (size_t c = 0; c < 4; ++c) {
+          const size_t i = ((2 * y) * src + 2 * x) * 4 + c;
+          b[(y * dst + x) * 4 + c] = static_cast<uint8_t>((a[i] + a[i + 4] + a[i + row] + a[i + row + 4] + 2) / 4);
+        }
+  }
+}
+}  // namespace
+
+eng::Job<TextureLayers> startTextureLayers() {
+  struct Build {
+    TextureLayers layers = TextureLayers(static_cast<size_t>(kCount));
+    std::atomic<int> next{0};
+    std::vector<eng::Job<void>> jobs;
+  };
+  auto b = std::make_shared<Build>();
+  if (eng::jobsHaveThreads()) {
+    // Each job takes the next layer not yet taken and makes every level of it: a job that
+    // drew cheap layers goes on to more.
+    for (int j = 0; j < 4; ++j)
+      b->jobs.push_back(eng::startJob([p = b.get()] {
+        for (int l; (l = p->next.fetch_add(1)) < kCount;) {
+          auto& layer = p->layers[static_cast<size_t>(l)];
+          layer = layerStorage();
+          textureRows(l, 0, kTextureSize, layer[0].data());
+          layerMips(layer);
+        }
+      }));
+  } else {
+    // On the page's one thread: a job for each band of a layer's rows, one browser task
+    // each (the jobs run in order: the first band makes the layer's room, the last its mips).
+    constexpr int kBand = 64;
+    for (int l = 0; l < kCount; ++l)
+      for (int y = 0; y < kTextureSize; y += kBand)
+        b->jobs.push_back(eng::startJob([p = b.get(), l, y] {
+          auto& layer = p->layers[static_cast<size_t>(l)];
+          if (y == 0) layer = layerStorage();
+          textureRows(l, y, y + kBand, layer[0].data());
+          if (y + kBand >= kTextureSize) layerMips(layer);
+        }, "textures"));
+  }
+  return eng::startJob([b] {
+    for (auto& j : b->jobs) j.get();
+    return std::move(b->layers);
+  }, "textures");
 }
 
 }  // namespace render

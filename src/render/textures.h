@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/jobs.h"
+
 namespace render {
 
 constexpr int kTextureSize = 256;
@@ -19,6 +21,11 @@ void buildTexture(int layer, std::vector<uint8_t>& rgba);
 // mean of the 2x2 it covers, as a GPU's mipmap generation makes it; done here so the
 // software rasteriser does not spend the window's start on it.
 std::vector<std::vector<uint8_t>> buildTextureLevels();
+// Each layer's levels ([layer][level]), made by jobs: where jobs share the page's one
+// thread, each makes a few rows, so no browser task is long; the job returned hands
+// them over once all are made.
+using TextureLayers = std::vector<std::vector<std::vector<uint8_t>>>;
+eng::Job<TextureLayers> startTextureLayers();
 int textureLevelCount();
 
 }  // namespace render

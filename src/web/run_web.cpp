@@ -17,6 +17,7 @@
 #include "device/motion.h"
 #include "game/core/GameManager.h"
 #include "platform/engine.h"
+#include "platform/jobs.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "render/frame_scale.h"
@@ -26,6 +27,7 @@ extern "C" {
 void exc_web_started();              // the page installs its listeners and shows the canvas
 void exc_web_frame_done(int frames); // test hook and the first-frame mark
 void exc_web_stopped(int code);
+void exc_web_start_step(const char* what, double ms);  // the loading screen's line, the bench's record
 }
 
 namespace {
@@ -39,6 +41,9 @@ render::FrameScale gScale;
 double gLastFrameMs = 0;
 float gPinnedScale = 0;  // the page's ?scale=, for measuring; 0 follows the frames
 bool gContextLost = false;  // between the canvas's webglcontextlost and webglcontextrestored
+// The sound device opens after the first tap or key: the browser plays nothing before one,
+// and opening it (an AudioContext) is a long moment a phone's start need not wait for.
+bool gSoundWanted = false, gSoundOpen = false;
 
 struct Touch {
   int id, phase;
@@ -68,7 +73,7 @@ void followFrames(double startMs) {
   gRun->renderer.sceneScale = gPinnedScale > 0 ? gPinnedScale : followed;
 }
 
-void frame(void*) {
+void frame() {
   if (gContextLost) return;  // nothing to draw into: the level waits in its pause menu
   const double startMs = emscripten_get_now();
   if (!gRun->frame()) {
@@ -87,17 +92,33 @@ void frame(void*) {
   }
   followFrames(startMs);
   exc_web_frame_done(static_cast<int>(gRun->frames));
+  if (gSoundWanted && !gSoundOpen) {
+    gSoundOpen = true;
+    gRun->audio.init(gRun->session->engine().log);
+    return;  // its clips come in the frames after
+  }
+  // Work the first frame did not wait for (the sounds): one job a frame.
+  eng::runPendingJob();
 }
 
-}  // namespace
+// The start-up, cut into steps that each end with a return to the browser, so that no
+// task is long, the page stays responsive and the loading screen keeps moving: the
+// session's settings, each queued job (fonts, textures, the first scene), the window and
+// renderer, then the frames. Steps run back to back (no waiting for an animation frame)
+// while a task's share is left.
+struct StartUp {
+  app::Options options;
+  std::unique_ptr<dev::Services> services;
+  int stage = 0;  // 0 the run (its renderer's jobs queued), 1 load, 2 jobs, 3 window, 4 renderer, 5 the session's start
+};
+StartUp* gStart = nullptr;
 
-namespace app {
-
-int runWindowMain(const Options& opts) {
-  // Lives as long as the page: the browser calls back into it every frame.
-  gRun = new WindowRun;
+// The run, which lives as long as the page (the browser calls back into it every frame), and its services.
+void makeRun() {
+  gRun = new app::WindowRun;
   gRun->selfPaced = false;
-  auto services = std::make_unique<web::WebServices>(opts.dataDir.empty() ? std::string("/save") : opts.dataDir);
+  gRun->soundAtFirstFrame = false;
+  auto services = std::make_unique<web::WebServices>(gStart->options.dataDir.empty() ? std::string("/save") : gStart->options.dataDir);
   services->fillGraphics = [](dev::SystemInfo& info) {
     info.graphicsDeviceName = gRun->renderer.glRenderer;
     info.screenWidth = gRun->window.width();
@@ -109,13 +130,71 @@ int runWindowMain(const Options& opts) {
     eng::Engine* e = engine();
     return e && e->settings.get("UsePosition", 0) == 1;
   };
-  gRun->load(opts, std::move(services));
-  // A write to /save is stored for good only once the page has copied it to IndexedDB.
-  if (gRun->session) gRun->session->engine().settings.keepChangesUntilStored = true;
-  if (!gRun->open() || !gRun->start()) return gRun->exitCode;
-  gRun->afterPoll = applyPageInput;
-  exc_web_started();
-  emscripten_set_main_loop_arg(frame, nullptr, 0, true);
+  gStart->services = std::move(services);
+}
+constexpr double kStartTaskMs = 4;
+
+// A start that failed: the page's onExit says so (no context, a scene that cannot load).
+void stopStarting(int code) {
+  emscripten_cancel_main_loop();
+  delete gStart;
+  gStart = nullptr;
+  emscripten_force_exit(code);
+}
+
+void frameOrStartStep(void*) {
+  if (!gStart) return frame();
+  const double taskStart = emscripten_get_now();
+  do {
+    const double t0 = emscripten_get_now();
+    const char* what = "";
+    switch (gStart->stage) {
+      case 0:
+        makeRun();
+        what = "run";
+        break;
+      case 1:
+        gRun->load(gStart->options, std::move(gStart->services));
+        // A write to /save is stored for good only once the page has copied it to IndexedDB.
+        if (gRun->session) gRun->session->engine().settings.keepChangesUntilStored = true;
+        what = "settings";
+        break;
+      case 2:
+        if (eng::runPendingJob(&what)) --gStart->stage;  // the next job, until none waits
+        break;
+      case 3:
+        if (!gRun->openWindow()) return stopStarting(gRun->exitCode);
+        what = "window";
+        break;
+      case 4:
+        if (!gRun->startRenderer()) return stopStarting(gRun->exitCode);
+        what = "renderer";
+        break;
+      default:
+        if (!gRun->start()) return stopStarting(gRun->exitCode);
+        gRun->afterPoll = applyPageInput;
+        delete gStart;
+        gStart = nullptr;
+        exc_web_start_step("session", emscripten_get_now() - t0);
+        exc_web_started();
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+        return;  // the first frame in the next animation frame
+    }
+    ++gStart->stage;
+    if (*what) exc_web_start_step(what, emscripten_get_now() - t0);
+  } while (emscripten_get_now() - taskStart < kStartTaskMs);
+}
+
+}  // namespace
+
+namespace app {
+
+int runWindowMain(const Options& opts) {
+  gStart = new StartUp{opts};
+  // The start-up's steps as fast as the browser hands out tasks, then animation frames.
+  emscripten_set_main_loop_arg(frameOrStartStep, nullptr, 0, false);
+  emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+  emscripten_exit_with_live_runtime();
   return 0;
 }
 
@@ -135,6 +214,9 @@ EMSCRIPTEN_KEEPALIVE void exc_web_resize(int width, int height) {
   const float perCss = cssW > 0 ? static_cast<float>(width / cssW) : 1.0f;
   gScale.setLimits({std::clamp(0.75f / perCss, 0.35f, 1.0f), 1.0f});
 }
+
+// The page saw a tap or key: sound may play now.
+EMSCRIPTEN_KEEPALIVE void exc_web_sound_allowed() { gSoundWanted = true; }
 
 // Key hints in texts: off in the browser until the page has seen a key.
 EMSCRIPTEN_KEEPALIVE void exc_web_key_hints(int shown) {

@@ -53,7 +53,11 @@ mergeInto(LibraryManager.library, {
   exc_web_navigator_text: function (what) {
     var s = '';
     if (what === 2) {
-      try { s = Intl.DateTimeFormat().resolvedOptions().timeZone || ''; } catch (e) { s = ''; }
+      if (typeof Module.timeZone === 'string') {
+        s = Module.timeZone;  // the page read it before its first paint
+      } else {
+        try { s = Intl.DateTimeFormat().resolvedOptions().timeZone || ''; } catch (e) { s = ''; }
+      }
     } else if (typeof navigator !== 'undefined') {
       s = what === 0 ? navigator.userAgent : (navigator.language || '');
     }
@@ -63,6 +67,9 @@ mergeInto(LibraryManager.library, {
     if (typeof navigator === 'undefined') return 0;
     if (what === 0) return navigator.hardwareConcurrency || 1;
     return navigator.deviceMemory ? Math.round(navigator.deviceMemory * 1024) : 0;
+  },
+  exc_web_start_step: function (what, ms) {
+    if (Module.page && Module.page.startStep) Module.page.startStep(UTF8ToString(what), ms);
   },
   exc_web_started: function () {
     if (Module.page && Module.page.started) Module.page.started();
