@@ -218,6 +218,19 @@ TEST(Views, SideViewTurnsWithTheSwingAndTheTopViewKeepsNorthUp) {
 
 namespace {
 
+// A pick's fade at its fullest is a veil of dust, not a blackout: players took a black
+// screen for a crash, and lost sight of the load they had just lifted.
+TEST(WorkFraming, APicksFadeLeavesTheWorkInSight) {
+  testgame::ShippedGame shipped;
+  ASSERT_TRUE(shipped.session.start());
+  game::GameManager::Instance().CurrentLevel = 1;
+  shipped.engine().loadScene(2);
+  shipped.frames(3);
+  eng::ScreenFade* fade = eng::ScreenFade::instance(shipped.engine());
+  ASSERT_NE(fade, nullptr);
+  EXPECT_LE(fade->color.a, 0.5f);
+}
+
 // A won truck level stops game time under its result window; the bed still tips and the load
 // slides out, so the win is seen.
 TEST(WinSeen, TheBedTipsItsLoadOutUnderTheResultWindow) {
