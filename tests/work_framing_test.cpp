@@ -214,6 +214,33 @@ TEST(Views, SideViewTurnsWithTheSwingAndTheTopViewKeepsNorthUp) {
   }
 }
 
+// The driving views swing round behind the machine within half a second of a turn: a view that
+// trails the turn shows less of it than the machine made, and steering by it overshoots.
+TEST(Views, TheDrivingViewsAreBehindTheMachineSoonAfterATurn) {
+  const struct {
+    const char *camera, *follows;
+  } views[] = {{"DriveCamera", "DriveView"}, {"ChaseCamera", "Crane"}};
+  for (const auto& [name, follows] : views) {
+    SCOPED_TRACE(name);
+    testgame::ShippedGame shipped;
+    ASSERT_TRUE(shipped.session.start());
+    eng::Engine& e = shipped.engine();
+    game::GameManager::Instance().CurrentLevel = 1;
+    e.loadScene(2);
+    shipped.frames(60);
+    eng::GameObject* crane = e.find("Crane");
+    eng::GameObject* cam = e.find(name);
+    eng::GameObject* target = e.find(follows);
+    ASSERT_TRUE(crane && cam && target);
+    const float yaw = yawOf(crane->forward());
+    crane->getComponent<eng::Rigidbody>()->teleport(crane->position(), glm::angleAxis(glm::radians(yaw + 90), eng::Vec3(0, 1, 0)));
+    shipped.frames(30);
+    const eng::Vec3 t = target->position();
+    const float off = std::remainder(yawOf(t - cam->position()) - yawOf(target->forward()), 360.0f);
+    EXPECT_LT(std::abs(off), 4.0f) << "degrees between the view and the machine's heading";
+  }
+}
+
 }  // namespace
 
 namespace {
