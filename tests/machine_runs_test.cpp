@@ -236,3 +236,37 @@ TEST(MenuBackdrop, ShowsTheLevelsModelsWithoutTheirBehaviour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parked excavator is scenery to look at, not a wall: the truck drives on where the
+// excavator stopped across its path (the machine is put away at the hand-over).
+TEST(ParkedExcavator, NeverBlocksTheTruck) {
+  testgame::ShippedGame g;
+  app::Session& s = g.session;
+  ASSERT_TRUE(s.start());
+  eng::Engine& e = s.engine();
+  app::Autoplayer a(s, {3});
+  for (int f = 0; f < 60 * 300 && !(e.find("ParkedCrane") && e.find("Truck")); ++f) {
+    a.beforeFrame();
+    if (a.done() || !s.step(1.0 / 60)) break;
+  }
+  GameObject* parked = e.find("ParkedCrane");
+  GameObject* truck = e.find("Truck");
+  ASSERT_TRUE(parked && truck);
+  // Set the parked machine square across the truck's way, just ahead of its nose.
+  const Vec3 ahead = truck->position() + truck->forward() * 6.5f;
+  parked->setPosition(Vec3(ahead.x, parked->position().y, ahead.z));
+  g.frames(2);
+  eng::Engine::FindCache cache;
+  GameObject* go = e.findPath("DriveCanvas/Throttle", cache);
+  ASSERT_NE(go, nullptr);
+  const Vec3 from = truck->position();
+  ASSERT_TRUE(e.ui->press(*go));
+  g.frames(4 * 60);
+  e.ui->release(*go);
+  const Vec3 moved = truck->position() - from;
+  EXPECT_GT(glm::length(Vec3(moved.x, 0, moved.z)), 8.0f) << "the truck drove on past the parked excavator";
+}
+
+}  // namespace
