@@ -69,6 +69,15 @@ bool Renderer::init(std::string& error) {
   return true;
 }
 
+bool Renderer::buildProgramAhead(int n) {
+  constexpr int kPrograms = 6 + Gpu::kUiKinds;  // the bits of Impl::ready, kMeshPrograms up to the last UI kind
+  static_assert(Impl::kUiProgram << (Gpu::kUiKinds - 1) == 1u << (kPrograms - 1));
+  if (n < 0 || n >= kPrograms) return false;
+  d_->ready(1u << n);
+  d_->failedPrograms &= ~(1u << n);  // tried again, and its error told, by the frame that needs it
+  return true;
+}
+
 bool Renderer::recreateGpu(std::string& error) {
   Impl* d = d_.get();
   if (d->atlasReady.valid()) {

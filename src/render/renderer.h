@@ -28,6 +28,10 @@ class Renderer {
 
   // Needs a current OpenGL ES 3 context. Returns false with a message.
   bool init(std::string& error);
+  // Builds the n-th of the programs that frames otherwise build as they first need them,
+  // for a start-up that spreads them over steps before the first frame (the browser's: a
+  // program's compile and link is a long moment of a phone's first frame). False past the last.
+  bool buildProgramAhead(int n);
   // After the GL context was lost and given back (a browser's WebGL context loss, a GPU
   // reset): every name of the old context died with it, so they are forgotten, not
   // deleted, and all GPU resources are made again in the current context (programs as

@@ -109,7 +109,8 @@ void frame() {
 struct StartUp {
   app::Options options;
   std::unique_ptr<dev::Services> services;
-  int stage = 0;  // 0 the run (its renderer's jobs queued), 1 load, 2 jobs, 3 window, 4 renderer, 5 the session's start
+  int stage = 0;  // 0 the run (its renderer's jobs queued), 1 load, 2 jobs, 3 window, 4 renderer, 5 programs, 6 the session's start
+  int program = 0;
 };
 StartUp* gStart = nullptr;
 
@@ -169,6 +170,10 @@ void frameOrStartStep(void*) {
       case 4:
         if (!gRun->startRenderer()) return stopStarting(gRun->exitCode);
         what = "renderer";
+        break;
+      case 5:
+        // One program a step (a failed one is tried again by the frame that needs it, which says why).
+        if (gRun->renderer.buildProgramAhead(gStart->program++)) --gStart->stage, what = "program";
         break;
       default:
         if (!gRun->start()) return stopStarting(gRun->exitCode);
