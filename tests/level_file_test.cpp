@@ -121,6 +121,9 @@ TEST(LevelFiles, BrokenFilesAreRefusedNamingTheField) {
       {"a road with three ends", 3, [](json& j) { j["layout"]["roads"][0].push_back({1, 1}); }, "/layout/roads/0",
        "two ends"},
       {"no help text", 3, [](json& j) { j.erase("instruction"); }, "/instruction", "missing"},
+      {"a step without its task", 3, [](json& j) { j["steps"][1].erase("task"); }, "/steps/1/task", "missing"},
+      {"a pile without its place", 3, [](json& j) { j["layout"]["piles"][0].erase("at"); }, "/layout/piles/0/at", "missing"},
+      {"a pit without its size", 3, [](json& j) { j["layout"]["pits"][0].erase("size"); }, "/layout/pits/0/size", "missing"},
       {"a prompt of a page", 3, [](json& j) { j["steps"][0]["go"] = std::string(500, 'x'); }, "/steps/0/go", "longer than"},
       {"a text where a place goes", 3, [](json& j) { j["layout"]["spawn"]["at"] = "home"; }, "/layout/spawn/at", "expected"},
   };

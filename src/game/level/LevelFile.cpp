@@ -349,6 +349,22 @@ bool loadLevelJson(const eng::json& j, const std::string& file, LevelFile& out, 
     out.layout.hasTruck = lay.contains("truck");
     for (const char* need : {"theme", "spawn", "piles", "roads"})
       if (!lay.contains(need)) errors.push_back({file, std::string("/layout/") + need, "missing"});
+    // The site is built from these: a place or a size left out is no level, not a default.
+    auto needIn = [&](const eng::json& o, const std::string& path, std::initializer_list<const char*> keys) {
+      if (!o.is_object()) return;
+      for (const char* k : keys)
+        if (!o.contains(k)) errors.push_back({file, path + "/" + k, "missing"});
+    };
+    auto needEach = [&](const eng::json& list, const std::string& path, std::initializer_list<const char*> keys) {
+      if (!list.is_array()) return;
+      for (size_t i = 0; i < list.size(); ++i) needIn(list[i], path + "/" + std::to_string(i), keys);
+    };
+    needEach(j["steps"], "/steps", {"task", "at"});
+    if (lay.contains("spawn")) needIn(lay["spawn"], "/layout/spawn", {"at"});
+    if (lay.contains("piles")) needEach(lay["piles"], "/layout/piles", {"kind", "at"});
+    if (lay.contains("dropArea")) needIn(lay["dropArea"], "/layout/dropArea", {"at", "size"});
+    if (lay.contains("truck")) needIn(lay["truck"], "/layout/truck", {"at"});
+    if (lay.contains("pits")) needEach(lay["pits"], "/layout/pits", {"at", "size"});
   }
   if (errors.size() == before) Checker(out, file, errors).run();
   return errors.size() == before;
