@@ -31,11 +31,10 @@ void checkingStatus::onTriggerEnter(eng::GameObject& other) {
   eng::Engine& e = engine();
   tellDirector(e, "alertForPickingSand");
   setArmButton(e, true);
-  auto* v = e.findObjectOfType<eng::VehicleController>();
-  if (eng::Rigidbody* body = v ? v->gameObject().getComponent<eng::Rigidbody>() : nullptr) {
+  if (eng::Rigidbody* body = drivenBody(e)) {
     body->setVelocity(eng::Vec3(0.0f));
     // A key still held as the machine arrives would carry it off the mark again.
-    v->holdThrottleUntilReleased();
+    drivenVehicle(e)->holdThrottleUntilReleased();
   }
 }
 

@@ -53,8 +53,9 @@ inline void setRendererEnabled(eng::Engine& e, std::string_view name, bool on) {
 inline void tellDirector(eng::Engine& e, std::string_view command) { e.sendMessage("GameManager", command); }
 
 // The driven vehicle: the first active vehicle controller the scene finds.
+inline eng::VehicleController* drivenVehicle(eng::Engine& e) { return e.findObjectOfType<eng::VehicleController>(); }
 inline eng::Rigidbody* drivenBody(eng::Engine& e) {
-  auto* v = e.findObjectOfType<eng::VehicleController>();
+  auto* v = drivenVehicle(e);
   return v ? v->gameObject().getComponent<eng::Rigidbody>() : nullptr;
 }
 
