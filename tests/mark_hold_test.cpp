@@ -11,7 +11,7 @@
 #include "game/core/GameManager.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
-#include "temp_folder.h"
+#include "shipped_game.h"
 
 namespace {
 
@@ -29,15 +29,8 @@ class MarkHold : public ::testing::TestWithParam<Late> {};
 // The ring of stops is crossed along a chord, as a machine passing the heap on its way in.
 TEST_P(MarkHold, AKeyHeldOnTheMarkDoesNotCarryTheMachineOff) {
   const Late c = GetParam();
-  testutil::TempFolder dir;
-  ASSERT_FALSE(dir.path().empty());
-  game::GameManager::resetForTests();
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dir.str();
-  o.fps = c.fps;
-  app::Session s(o);
-  s.engine().log.quiet = true;
+  testgame::ShippedGame shipped(0, c.fps);
+  app::Session& s = shipped.session;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
   game::GameManager& gm = game::GameManager::Instance();

@@ -17,7 +17,8 @@ namespace testgame {
 
 class ShippedGame {
  public:
-  explicit ShippedGame(int level = 0) : session(options(level)) {
+  // `fps`, when given, is the headless run's fixed frame rate (its script and timer steps).
+  explicit ShippedGame(int level = 0, double fps = 0) : session(options(level, fps)) {
     session.engine().log.quiet = true;
   }
 
@@ -46,11 +47,12 @@ class ShippedGame {
   }
 
  private:
-  static app::Options options(int level) {
+  static app::Options options(int level, double fps) {
     game::GameManager::resetForTests();
     app::Options o;
     o.headless = true;
     if (level > 0) o.level = level;
+    if (fps > 0) o.fps = fps;
     return o;
   }
 };

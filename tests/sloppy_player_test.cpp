@@ -17,7 +17,7 @@
 #include "game/core/GameManager.h"
 #include "platform/packages.h"
 #include "platform/ui.h"
-#include "temp_folder.h"
+#include "shipped_game.h"
 
 namespace {
 
@@ -205,15 +205,8 @@ class SloppyPlayerRun : public ::testing::TestWithParam<Sloppy> {};
 
 TEST_P(SloppyPlayerRun, StillWinsAndIsToldWhatToDoAtEveryStep) {
   const Sloppy c = GetParam();
-  testutil::TempFolder dir;
-  ASSERT_FALSE(dir.path().empty());
-  game::GameManager::resetForTests();
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dir.str();
-  o.fps = c.fps;
-  app::Session s(o);
-  s.engine().log.quiet = true;
+  testgame::ShippedGame shipped(0, c.fps);
+  app::Session& s = shipped.session;
   ASSERT_TRUE(s.start());
   eng::Engine& e = s.engine();
   game::GameManager::Instance().CurrentLevel = c.level;

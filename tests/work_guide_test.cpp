@@ -16,6 +16,7 @@
 #include "game/level/PlayClock.h"
 #include "platform/keymap.h"
 #include "platform/physics.h"
+#include "shipped_game.h"
 #include "temp_folder.h"
 
 namespace {
@@ -130,14 +131,8 @@ TEST(WorkGuide, LevelTwoDropAreaStraightFromTheBrickPile) {
                {1.5f, 0, false}, {1.5f, 5, false}, {1.5f, -5, false}, {1.5f, 0, true}};
   for (const auto& [back, off, arc] : cases) {
     SCOPED_TRACE(std::to_string(back) + " m back, " + std::to_string(off) + " degrees off" + (arc ? ", turned driving" : ""));
-    testutil::TempFolder dir;
-    ASSERT_FALSE(dir.path().empty());
-    game::GameManager::resetForTests();
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.str();
-    app::Session s(o);
-    s.engine().log.quiet = true;
+    testgame::ShippedGame shipped(0);
+    app::Session& s = shipped.session;
     ASSERT_TRUE(s.start());
     eng::Engine& e = s.engine();
     game::GameManager::Instance().CurrentLevel = 2;
